@@ -1,0 +1,140 @@
+#include "calculator/dialogue.hpp"
+
+#include "calculator/entry.hpp"
+#include "calculator/formula.hpp"
+
+#include <cstdio>
+
+namespace {
+
+struct field {
+    const char* prompt;
+    std::uint32_t max_digits;
+    std::uint32_t max_value;
+};
+
+// The prompts are padded to one width so that the four entries begin in
+// one column.
+constexpr field fields[4] = {
+    {"\nNumber of bits in a word         (2-64)      :", 2, 64},
+    {"\nMax. number of colors in a pixel (2-33554432):", 8, 33554432},
+    {"\nNumber of pixels in x-axis       (1-65535)   :", 5, 65535},
+    {"\nNumber of pixels in y-axis       (1-65535)   :", 5, 65535},
+};
+
+constexpr const char* unit_formats[3] = {
+    "%lf kilobytes.\n",
+    "%lf megabytes.\n",
+    "%lf gigabytes.\n",
+};
+
+constexpr const char no_screen_size[] = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
+constexpr const char question[] = "Do you wish to repeat it again?";
+
+bool is_answer(std::uint8_t key)
+{
+    return key == 'Y' || key == 'y' || key == 'N' || key == 'n';
+}
+
+// Every rejected key is echoed, then erased before the next one is read.
+std::optional<std::uint8_t> read_answer(const keyboard& keys)
+{
+    bool erase = false;
+    for (;;) {
+        if (erase)
+            print(keys, erase_format, 8, 8);
+        std::optional<std::uint8_t> key = keys.read_key(keys.context, true);
+        erase = true;
+        if (!key || is_answer(*key))
+            return key;
+    }
+}
+
+struct entries {
+    std::uint32_t word_bits;
+    std::uint32_t colors;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+std::optional<entries> read_entries(const keyboard& keys)
+{
+    std::uint32_t values[4];
+    for (int i = 0; i < 4; ++i) {
+        print(keys, "%s", fields[i].prompt);
+        std::optional<std::uint32_t> value = read_number(keys, fields[i].max_digits, fields[i].max_value);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+    }
+    return entries{values[0], values[1], values[2], values[3]};
+}
+
+// No bits in a word, or fewer than two colours, give no finite number of
+// words: the formula would divide by zero or take the logarithm of 0.
+bool has_screen_size(const entries& screen)
+{
+    return screen.word_bits != 0 && screen.colors >= 2;
+}
+
+} // namespace
+
+std::uint8_t digit_count(std::uint64_t value)
+{
+    std::uint8_t count = 0;
+    do {
+        value /= 10;
+        ++count;
+    } while (value > 0);
+    return count;
+}
+
+std::uint64_t printed_integer_part(double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%lf", value);
+    std::uint64_t integer_part = 0;
+    for (const char* digit = text; *digit >= '0' && *digit <= '9'; ++digit)
+        integer_part = integer_part * 10 + static_cast<std::uint64_t>(*digit - '0');
+    return integer_part;
+}
+
+void print_report(const keyboard& keys, double screen_size)
+{
+    print(keys, "%s", "\nIt takes");
+    print(keys, " %lf ", screen_size);
+    print(keys, "%s", "byte(s) to one screen.\n");
+    std::uint8_t reference_digits = digit_count(printed_integer_part(screen_size));
+    // Dividing by a power of two is exact: the lines show the size divided
+    // by 1024, 1048576 and 1073741824.
+    constexpr float divisor = 1024.0f;
+    double unit_value = screen_size;
+    for (const char* format : unit_formats) {
+        unit_value /= divisor;
+        std::uint8_t indent = reference_digits - digit_count(printed_integer_part(unit_value));
+        print(keys, "%s", "Or       ");
+        for (std::uint8_t space = 0; space < indent; ++space)
+            print(keys, "%s", " ");
+        print(keys, format, unit_value);
+    }
+}
+
+int run_dialogue(const keyboard& keys)
+{
+    for (;;) {
+        std::optional<entries> screen = read_entries(keys);
+        if (!screen)
+            return 1;
+        if (has_screen_size(*screen))
+            print_report(keys, bytes_per_screen(screen->word_bits, screen->colors, screen->width, screen->height));
+        else
+            print(keys, "%s", no_screen_size);
+        print(keys, "%s", question);
+        std::optional<std::uint8_t> answer = read_answer(keys);
+        if (!answer)
+            return 1;
+        keys.answer_taken(keys.context);
+        if (*answer == 'N' || *answer == 'n')
+            return 0;
+    }
+}

@@ -1,0 +1,17 @@
+#include "calculator/keyboard.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+
+void print(const keyboard& keys, const char* format, ...)
+{
+    // The longest text is a report figure: 12 integer digits, the point,
+    // six decimals and the words around it.
+    char text[96];
+    va_list arguments;
+    va_start(arguments, format);
+    int size = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (size > 0)
+        keys.write(keys.context, text, static_cast<std::size_t>(size) < sizeof text ? size : sizeof text - 1);
+}

@@ -1,0 +1,323 @@
+#include "console/console.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
+constexpr std::uint8_t enter = 13;
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t delete_key = 127;
+
+// The terminal: its modes as found, the single-key modes and whether those
+// should be in force. The signal handlers read these, so they are set
+// before any handler is installed.
+bool on_terminal = false;
+termios saved_modes;
+termios key_modes;
+volatile std::sig_atomic_t key_modes_wanted = 0;
+
+// The terminal's own erase key, if it has one, also means Backspace.
+int erase_key = -1;
+
+// Input: bytes read ahead, and the line-end state of a pipe.
+char input[4096];
+std::size_t input_size = 0;
+std::size_t input_next = 0;
+bool input_ended = false;
+bool last_was_carriage_return = false;
+bool dropping_line = false;
+
+// Output waits here until the program is about to wait for a key.
+char output[4096];
+std::size_t output_size = 0;
+int write_error = 0;
+bool sigpipe_ignored = false;
+
+termios single_key_modes(termios modes)
+{
+    // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and the rest become keys; Enter stays
+    // 13 and every byte arrives whole. Output processing stays, so a
+    // newline still returns to the first column.
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
+    modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Safe in a signal handler. SIGTTOU is held off so that a program in the
+// background can still put the modes back instead of being stopped.
+void set_modes(const termios& modes)
+{
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    while (tcsetattr(input_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void restore_modes()
+{
+    if (on_terminal)
+        set_modes(saved_modes);
+}
+
+void set_handler(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Ends the process by signal_number's default action, as if it had never
+// been caught.
+void die_by(int signal_number)
+{
+    set_handler(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    raise(signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void on_ending_signal(int signal_number)
+{
+    restore_modes();
+    die_by(signal_number);
+}
+
+void on_stop(int)
+{
+    int saved_errno = errno;
+    restore_modes();
+    die_by(SIGTSTP);
+    // Continued: on_continue has put the single-key modes back.
+    set_handler(SIGTSTP, on_stop);
+    errno = saved_errno;
+}
+
+// Also after a SIGSTOP, which the program never sees. From the background
+// the modes stay as they are: setting them would stop the program again.
+void on_continue(int)
+{
+    int saved_errno = errno;
+    if (key_modes_wanted && tcgetpgrp(input_fd) == getpgrp())
+        set_modes(key_modes);
+    errno = saved_errno;
+}
+
+// A signal that was ignored when the program started stays ignored, as
+// for any tool started in the background.
+void catch_unless_ignored(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {}, previous {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, &previous);
+    if (previous.sa_handler == SIG_IGN)
+        sigaction(signal_number, &previous, nullptr);
+}
+
+void install_handlers()
+{
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        catch_unless_ignored(signal_number, on_ending_signal);
+    catch_unless_ignored(SIGTSTP, on_stop);
+    set_handler(SIGCONT, on_continue);
+}
+
+// A broken pipe must not end the program while the terminal is in
+// single-key modes: SIGPIPE waits until the modes are back.
+void hold_sigpipe()
+{
+    struct sigaction previous {};
+    sigaction(SIGPIPE, nullptr, &previous);
+    sigpipe_ignored = previous.sa_handler == SIG_IGN;
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
+}
+
+void flush_output()
+{
+    std::size_t written = 0;
+    while (written < output_size && write_error == 0) {
+        ssize_t result = write(output_fd, output + written, output_size - written);
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result < 0 && errno != EINTR)
+            write_error = errno;
+        else if (result == 0)
+            write_error = EIO;
+    }
+    output_size = 0;
+}
+
+void write_output(const char* bytes, std::size_t size)
+{
+    if (write_error != 0)
+        return;
+    while (size > 0) {
+        if (output_size == sizeof output)
+            flush_output();
+        std::size_t room = sizeof output - output_size;
+        std::size_t part = size < room ? size : room;
+        std::memcpy(output + output_size, bytes, part);
+        output_size += part;
+        bytes += part;
+        size -= part;
+    }
+}
+
+// A read that finds no key yet waits for one, also on a descriptor that
+// was left non-blocking.
+bool wait_for_input()
+{
+    pollfd readable{input_fd, POLLIN, 0};
+    return poll(&readable, 1, -1) >= 0 || errno == EINTR;
+}
+
+// Everything written so far is on the screen before the program waits.
+bool fill_input()
+{
+    flush_output();
+    while (write_error == 0 && !input_ended) {
+        ssize_t result = read(input_fd, input, sizeof input);
+        if (result > 0) {
+            input_size = static_cast<std::size_t>(result);
+            input_next = 0;
+            return true;
+        }
+        bool retry = result < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()));
+        if (!retry)
+            input_ended = true;
+    }
+    return false;
+}
+
+std::optional<std::uint8_t> next_byte()
+{
+    if (input_next == input_size && !fill_input())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(input[input_next++]);
+}
+
+// From a pipe or a file a line end of any kind (CR, LF, CR LF) is one
+// Enter, and once an answer has been taken the rest of its line goes.
+std::optional<std::uint8_t> next_piped_key()
+{
+    for (;;) {
+        std::optional<std::uint8_t> byte = next_byte();
+        if (!byte)
+            return byte;
+        bool after_carriage_return = last_was_carriage_return;
+        last_was_carriage_return = *byte == enter;
+        if (*byte == line_feed && after_carriage_return)
+            continue;
+        bool line_end = *byte == line_feed || *byte == enter;
+        if (dropping_line) {
+            dropping_line = !line_end;
+            continue;
+        }
+        return line_end ? enter : *byte;
+    }
+}
+
+std::optional<std::uint8_t> next_key()
+{
+    std::optional<std::uint8_t> key = on_terminal ? next_byte() : next_piped_key();
+    if (key && (*key == delete_key || *key == erase_key))
+        return backspace;
+    return key;
+}
+
+// Anything that is not printable shows as "?", so that the erase that
+// follows a rejected key puts the line back exactly.
+void echo(std::uint8_t key)
+{
+    char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
+    write_output(&shown, 1);
+}
+
+std::optional<std::uint8_t> read_key(void*, bool with_echo)
+{
+    std::optional<std::uint8_t> key = next_key();
+    if (key && with_echo)
+        echo(*key);
+    return key;
+}
+
+void write_text(void*, const char* bytes, std::size_t size)
+{
+    write_output(bytes, size);
+}
+
+void answer_taken(void*)
+{
+    if (!on_terminal)
+        dropping_line = true;
+}
+
+void report_write_error()
+{
+    static constexpr char prefix[] = "screenmem: cannot write the output: ";
+    const char* reason = std::strerror(write_error);
+    ssize_t ignored = write(2, prefix, sizeof prefix - 1);
+    ignored = write(2, reason, std::strlen(reason));
+    ignored = write(2, "\n", 1);
+    (void)ignored;
+}
+
+} // namespace
+
+void console_open()
+{
+    on_terminal = isatty(input_fd) && tcgetattr(input_fd, &saved_modes) == 0;
+    if (!on_terminal)
+        return;
+    key_modes = single_key_modes(saved_modes);
+    if (saved_modes.c_cc[VERASE] != _POSIX_VDISABLE)
+        erase_key = saved_modes.c_cc[VERASE];
+    hold_sigpipe();
+    install_handlers();
+    key_modes_wanted = 1;
+    // Keys typed before the program started were already echoed and
+    // line-edited by the terminal: they go. Started in the background, the
+    // program stops here until it is brought to the foreground.
+    while (tcsetattr(input_fd, TCSAFLUSH, &key_modes) != 0 && errno == EINTR) {
+    }
+}
+
+keyboard console_keyboard()
+{
+    return keyboard{nullptr, read_key, write_text, answer_taken};
+}
+
+int console_close(int status)
+{
+    if (status != 0)
+        write_output("\n", 1);
+    flush_output();
+    key_modes_wanted = 0;
+    restore_modes();
+    if (write_error == 0)
+        return status;
+    if (write_error == EPIPE && !sigpipe_ignored)
+        die_by(SIGPIPE);
+    report_write_error();
+    return 1;
+}

@@ -1,0 +1,204 @@
+#include "calculator/dialogue.hpp"
+
+#include "calculator/formula.hpp"
+#include "tests/calculator/fake_keyboard.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+const std::string prompt_bits = "\nNumber of bits in a word         (2-64)      :";
+const std::string prompt_colors = "\nMax. number of colors in a pixel (2-33554432):";
+const std::string prompt_width = "\nNumber of pixels in x-axis       (1-65535)   :";
+const std::string prompt_height = "\nNumber of pixels in y-axis       (1-65535)   :";
+const std::string question = "Do you wish to repeat it again?";
+const std::string erase = "\b \b";
+
+std::string report_of(double screen_size)
+{
+    typed_keys typing;
+    print_report(fake_keyboard(typing), screen_size);
+    return typing.written;
+}
+
+std::string entries(const std::string& bits, const std::string& colors, const std::string& width, const std::string& height)
+{
+    return prompt_bits + bits + prompt_colors + colors + prompt_width + width + prompt_height + height;
+}
+
+// Columns of the decimal points of the report's four figures.
+std::vector<std::size_t> point_columns(const std::string& report)
+{
+    std::vector<std::size_t> columns;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find('.') != std::string::npos)
+            columns.push_back(line.find('.'));
+    return columns;
+}
+
+TEST(DigitCount, CountsDecimalDigits)
+{
+    const std::pair<std::uint64_t, int> cases[] = {
+        {0, 1}, {9, 1}, {10, 2}, {99, 2}, {153600, 6}, {4294967296, 10}, {17179344900, 11}, {107370905625, 12}, {UINT64_MAX, 20},
+    };
+    for (auto [value, digits] : cases)
+        EXPECT_EQ(digit_count(value), digits) << value;
+}
+
+TEST(PrintedIntegerPart, IsWhatTheFigureShows)
+{
+    EXPECT_EQ(printed_integer_part(9.9999996), 10u);
+    EXPECT_EQ(printed_integer_part(9.9999994), 9u);
+    EXPECT_EQ(printed_integer_part(0.0), 0u);
+    EXPECT_EQ(printed_integer_part(107370905625.0), 107370905625u);
+    EXPECT_EQ(printed_integer_part(std::nextafter(1000000.0, 0.0)), 1000000u);
+}
+
+TEST(Report, TypicalScreen)
+{
+    EXPECT_EQ(report_of(153600),
+              "\nIt takes 153600.000000 byte(s) to one screen.\n"
+              "Or          150.000000 kilobytes.\n"
+              "Or            0.146484 megabytes.\n"
+              "Or            0.000143 gigabytes.\n");
+}
+
+TEST(Report, BeyondFourGigawords)
+{
+    EXPECT_EQ(report_of(bytes_per_screen(4, 65536, 65535, 65535)),
+              "\nIt takes 17179344900.000000 byte(s) to one screen.\n"
+              "Or          16776704.003906 kilobytes.\n"
+              "Or             16383.500004 megabytes.\n"
+              "Or                15.999512 gigabytes.\n");
+}
+
+TEST(Report, IndentsAtTheLargestEntries)
+{
+    // 11 integer digits at 2 bits, 12 at 1 bit.
+    EXPECT_EQ(report_of(bytes_per_screen(2, 33554432, 65535, 65535)),
+              "\nIt takes 53685452812.500000 byte(s) to one screen.\n"
+              "Or          52427200.012207 kilobytes.\n"
+              "Or             51198.437512 megabytes.\n"
+              "Or                49.998474 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(1, 33554432, 65535, 65535)),
+              "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
+              "Or          104854400.024414 kilobytes.\n"
+              "Or             102396.875024 megabytes.\n"
+              "Or                 99.996948 gigabytes.\n");
+}
+
+TEST(Report, BelowOneWordNothingIsIndented)
+{
+    EXPECT_EQ(report_of(0.015625),
+              "\nIt takes 0.015625 byte(s) to one screen.\n"
+              "Or       0.000015 kilobytes.\n"
+              "Or       0.000000 megabytes.\n"
+              "Or       0.000000 gigabytes.\n");
+    EXPECT_EQ(report_of(0),
+              "\nIt takes 0.000000 byte(s) to one screen.\n"
+              "Or       0.000000 kilobytes.\n"
+              "Or       0.000000 megabytes.\n"
+              "Or       0.000000 gigabytes.\n");
+}
+
+TEST(Report, HalfwayGoesToTheEvenDigit)
+{
+    EXPECT_EQ(report_of(bytes_per_screen(8, 256, 2, 4)),
+              "\nIt takes 8.000000 byte(s) to one screen.\n"
+              "Or       0.007812 kilobytes.\n"
+              "Or       0.000008 megabytes.\n"
+              "Or       0.000000 gigabytes.\n");
+}
+
+TEST(Report, FigureRoundedUpToANewDigitStaysInColumn)
+{
+    std::string carry = report_of(bytes_per_screen(2, 2951, 1, 17767));
+    EXPECT_NE(carry.find(" 100.000000 kilobytes."), std::string::npos) << carry;
+    std::vector<std::size_t> columns = point_columns(carry);
+    ASSERT_EQ(columns.size(), 4u) << carry;
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), columns[0]), 4) << carry;
+}
+
+TEST(Report, PointsStayInColumnJustBelowEveryPowerOfTen)
+{
+    // Sizes whose figures sit just below a power of ten, on either side of
+    // the point where printing rounds them up.
+    for (double unit : {1.0, 1024.0, 1048576.0, 1073741824.0})
+        for (double power = 1; power <= 1e11; power *= 10)
+            for (double below : {4e-7, 5e-7, 6e-7}) {
+                double size = (power - below) * unit;
+                if (size > 107370905625.0)
+                    continue;
+                std::string report = report_of(size);
+                std::vector<std::size_t> columns = point_columns(report);
+                ASSERT_EQ(columns.size(), 4u) << report;
+                EXPECT_EQ(std::count(columns.begin(), columns.end(), columns[0]), 4) << report;
+            }
+}
+
+TEST(Dialogue, TypicalPassThenNo)
+{
+    typed_keys typing{"8\r16\r640\r480\rn"};
+    EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+    EXPECT_EQ(typing.written, entries("8", "16", "640", "480") +
+                                  "\nIt takes 153600.000000 byte(s) to one screen.\n"
+                                  "Or          150.000000 kilobytes.\n"
+                                  "Or            0.146484 megabytes.\n"
+                                  "Or            0.000143 gigabytes.\n" +
+                                  question + "n");
+}
+
+TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)
+{
+    typed_keys typing{"8\r256\r0\r1\rx\r\x03Y8\r256\r1\r0\rN"};
+    EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+    std::string zero_report = "\nIt takes 0.000000 byte(s) to one screen.\n"
+                              "Or       0.000000 kilobytes.\n"
+                              "Or       0.000000 megabytes.\n"
+                              "Or       0.000000 gigabytes.\n";
+    EXPECT_EQ(typing.written, entries("8", "256", "0", "1") + zero_report + question + "x" + erase + "?" + erase + "?" + erase + "Y" +
+                                  entries("8", "256", "1", "0") + zero_report + question + "N");
+    EXPECT_EQ(typing.answers_taken, 2);
+}
+
+TEST(Dialogue, OnlyYesOrNoLeavesTheQuestion)
+{
+    for (char answer : {'y', 'Y', 'n', 'N'}) {
+        typed_keys typing{std::string("8\r16\r640\r480\rq\x1b\r") + answer};
+        int status = run_dialogue(fake_keyboard(typing));
+        bool repeats = answer == 'y' || answer == 'Y';
+        // After a repeat the keys run out in the next entry.
+        EXPECT_EQ(status, repeats ? 1 : 0) << answer;
+        EXPECT_EQ(typing.written.size() - typing.written.rfind(question), question.size() + 3 * (1 + erase.size()) + 1 + (repeats ? prompt_bits.size() : 0))
+            << answer;
+    }
+}
+
+TEST(Dialogue, NoScreenSizeWithoutBitsOrColors)
+{
+    const char* no_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
+    for (const char* keys : {"0\r16\r640\r480\rn", "8\r0\r640\r480\rn", "8\r1\r640\r480\rn", "\r\r\r\rn"}) {
+        typed_keys typing{keys};
+        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+        std::string written = typing.written;
+        EXPECT_EQ(written.substr(written.size() - question.size() - 1 - std::strlen(no_size)), no_size + question + "n") << keys;
+        EXPECT_EQ(written.find("inf"), std::string::npos);
+        EXPECT_EQ(written.find("nan"), std::string::npos);
+    }
+}
+
+TEST(Dialogue, EndsWithStatusOneWhenTheKeysRunOut)
+{
+    for (const char* keys : {"", "8\r16", "8\r16\r640\r480\r", "8\r16\r640\r480\rxy8\r"}) {
+        typed_keys typing{keys};
+        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 1) << keys;
+    }
+}
+
+} // namespace

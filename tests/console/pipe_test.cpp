@@ -1,0 +1,90 @@
+#include "tests/console/program.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+const std::string first_prompt = "\nNumber of bits in a word         (2-64)      :";
+const std::string second_prompt = "\nMax. number of colors in a pixel (2-33554432):";
+
+const std::string typical_pass =
+    "\nNumber of bits in a word         (2-64)      :8"
+    "\nMax. number of colors in a pixel (2-33554432):16"
+    "\nNumber of pixels in x-axis       (1-65535)   :640"
+    "\nNumber of pixels in y-axis       (1-65535)   :480"
+    "\nIt takes 153600.000000 byte(s) to one screen.\n"
+    "Or          150.000000 kilobytes.\n"
+    "Or            0.146484 megabytes.\n"
+    "Or            0.000143 gigabytes.\n"
+    "Do you wish to repeat it again?";
+
+const std::string one_pixel_pass =
+    "\nNumber of bits in a word         (2-64)      :8"
+    "\nMax. number of colors in a pixel (2-33554432):2"
+    "\nNumber of pixels in x-axis       (1-65535)   :1"
+    "\nNumber of pixels in y-axis       (1-65535)   :1"
+    "\nIt takes 0.125000 byte(s) to one screen.\n"
+    "Or       0.000122 kilobytes.\n"
+    "Or       0.000000 megabytes.\n"
+    "Or       0.000000 gigabytes.\n"
+    "Do you wish to repeat it again?";
+
+void expect_exit(const piped_run& run, int status)
+{
+    ASSERT_TRUE(WIFEXITED(run.wait_status)) << run.wait_status;
+    EXPECT_EQ(WEXITSTATUS(run.wait_status), status);
+}
+
+TEST(Pipe, OneEntryPerLineWithAnyLineEnd)
+{
+    const std::string expected = typical_pass + "y" + one_pixel_pass + "n";
+    for (const char* input : {"8\n16\n640\n480\ny\n8\n2\n1\n1\nn\n", "8\r\n16\r\n640\r\n480\r\ny\r\n8\r\n2\r\n1\r\n1\r\nn\r\n",
+                              "8\r16\r640\r480\ry\r8\r2\r1\r1\rn", "8\n16\n640\n480\nyes\n8\n2\n1\n1\nno thanks\n"}) {
+        piped_run run = run_piped(input);
+        EXPECT_EQ(run.output, expected) << testing::PrintToString(std::string(input));
+        expect_exit(run, 0);
+    }
+}
+
+TEST(Pipe, RejectedAnswersAreErased)
+{
+    piped_run run = run_piped("8\n16\n640\n480\nmaybe\nn\n");
+    // m and a are echoed and erased; y is taken and the rest of its line
+    // dropped, so the next line's n is ignored and its Enter enters 0.
+    EXPECT_EQ(run.output, typical_pass + "m\b \ba\b \by" + first_prompt + second_prompt + "\n");
+    expect_exit(run, 1);
+}
+
+TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\nNumber of bits in a word         (2-64)      :\n"},
+        {"8\n16\n64", "\nNumber of bits in a word         (2-64)      :8"
+                      "\nMax. number of colors in a pixel (2-33554432):16"
+                      "\nNumber of pixels in x-axis       (1-65535)   :64\n"},
+        {"8\n16\n640\n480\n", typical_pass + "\n"},
+        {"8\n16\n640\n480\ny", typical_pass + "y" + first_prompt + "\n"},
+    };
+    for (const auto& [input, output] : cases) {
+        piped_run run = run_piped(input);
+        EXPECT_EQ(run.output, output) << testing::PrintToString(input);
+        expect_exit(run, 1);
+    }
+}
+
+TEST(Pipe, ManyPassesThroughOnePipe)
+{
+    std::string input, expected;
+    for (int pass = 0; pass < 2000; ++pass) {
+        input += "8\n16\n640\n480\ny\n";
+        expected += typical_pass + "y";
+    }
+    input += "8\n2\n1\n1\nN\n";
+    expected += one_pixel_pass + "N";
+    piped_run run = run_piped(input);
+    EXPECT_EQ(run.output, expected);
+    expect_exit(run, 0);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "tests/console/program.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+namespace {
+
+constexpr int rows = 24;
+constexpr int columns = 80;
+
+void write_all(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            return;
+    }
+}
+
+// Reads what the program wrote within timeout_ms; false when nothing came.
+bool read_some(terminal_session& session, int timeout_ms)
+{
+    pollfd readable{session.master, POLLIN, 0};
+    if (poll(&readable, 1, timeout_ms) <= 0)
+        return false;
+    char bytes[4096];
+    ssize_t n = read(session.master, bytes, sizeof bytes);
+    if (n <= 0)
+        return false;
+    session.output.append(bytes, static_cast<std::size_t>(n));
+    vterm_input_write(session.emulator, bytes, static_cast<std::size_t>(n));
+    return true;
+}
+
+using clock = std::chrono::steady_clock;
+
+} // namespace
+
+piped_run run_piped(const std::string& input)
+{
+    int to_program[2], from_program[2];
+    if (pipe(to_program) != 0 || pipe(from_program) != 0)
+        return {"", -1};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_program[0], 0);
+        dup2(from_program[1], 1);
+        close(to_program[0]);
+        close(to_program[1]);
+        close(from_program[0]);
+        close(from_program[1]);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_program[0]);
+    close(from_program[1]);
+    // Input goes in while output comes out, so neither pipe fills up.
+    std::string output;
+    std::size_t written = 0;
+    pollfd fds[2] = {{from_program[0], POLLIN, 0}, {to_program[1], POLLOUT, 0}};
+    signal(SIGPIPE, SIG_IGN);
+    for (bool open = true; open;) {
+        if (written == input.size() && fds[1].fd >= 0) {
+            close(to_program[1]);
+            fds[1].fd = -1;
+        }
+        poll(fds, 2, -1);
+        if (fds[1].fd >= 0 && (fds[1].revents & (POLLOUT | POLLERR))) {
+            ssize_t n = write(to_program[1], input.data() + written, input.size() - written);
+            written = n > 0 ? written + static_cast<std::size_t>(n) : input.size();
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char bytes[65536];
+            ssize_t n = read(from_program[0], bytes, sizeof bytes);
+            if (n > 0)
+                output.append(bytes, static_cast<std::size_t>(n));
+            else
+                open = false;
+        }
+    }
+    close(from_program[0]);
+    if (fds[1].fd >= 0)
+        close(to_program[1]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return {output, status};
+}
+
+terminal_session start_on_terminal(const std::string& typed_before_start)
+{
+    terminal_session session;
+    winsize size{rows, columns, 0, 0};
+    if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0)
+        return session;
+    session.emulator = vterm_new(rows, columns);
+    vterm_set_utf8(session.emulator, 1);
+    vterm_screen_reset(vterm_obtain_screen(session.emulator), 1);
+    write_all(session.master, typed_before_start);
+    session.pid = fork();
+    if (session.pid == 0) {
+        setsid();
+        ioctl(session.slave, TIOCSCTTY, 0);
+        dup2(session.slave, 0);
+        dup2(session.slave, 1);
+        dup2(session.slave, 2);
+        close(session.master);
+        close(session.slave);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return session;
+}
+
+void type(terminal_session& session, const std::string& keys)
+{
+    write_all(session.master, keys);
+}
+
+bool wait_for_output(terminal_session& session, const std::string& text)
+{
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (session.output.find(text) == std::string::npos) {
+        if (clock::now() > deadline)
+            return false;
+        read_some(session, 50);
+    }
+    return true;
+}
+
+bool wait_for_exit(terminal_session& session)
+{
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (waitpid(session.pid, &session.wait_status, WNOHANG) == 0) {
+        if (clock::now() > deadline)
+            return false;
+        read_some(session, 20);
+    }
+    while (read_some(session, 20)) {
+    }
+    return true;
+}
+
+void finish(terminal_session& session)
+{
+    if (session.pid > 0 && waitpid(session.pid, &session.wait_status, WNOHANG) == 0) {
+        kill(session.pid, SIGKILL);
+        waitpid(session.pid, &session.wait_status, 0);
+    }
+    if (session.emulator)
+        vterm_free(session.emulator);
+    if (session.master >= 0)
+        close(session.master);
+    if (session.slave >= 0)
+        close(session.slave);
+    session = terminal_session{};
+}
+
+std::vector<std::string> screen_rows(const terminal_session& session)
+{
+    VTermScreen* screen = vterm_obtain_screen(session.emulator);
+    std::vector<std::string> text;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        for (int column = 0; column < columns; ++column) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+            std::uint32_t c = cell.chars[0];
+            line += c == 0 ? ' ' : c < 128 ? static_cast<char>(c) : '#';
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text.push_back(line);
+    }
+    while (!text.empty() && text.back().empty())
+        text.pop_back();
+    return text;
+}
+
+std::pair<int, int> cursor(const terminal_session& session)
+{
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(session.emulator), &position);
+    return {position.row, position.col};
+}
+
+termios terminal_modes(const terminal_session& session)
+{
+    termios modes{};
+    tcgetattr(session.slave, &modes);
+    return modes;
+}
+
+bool same_modes(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
