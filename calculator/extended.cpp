@@ -1,0 +1,192 @@
+#include "calculator/extended.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr int fraction_bits = 120;
+
+constexpr u128 fixed(std::uint64_t high, std::uint64_t low)
+{
+    return (u128{high} << 64) | low;
+}
+
+constexpr int bit_length(u128 value)
+{
+    std::uint64_t high = static_cast<std::uint64_t>(value >> 64);
+    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// Rounds value x 2^exponent to a 64-bit significand, to nearest, ties to
+// even; sticky says that nonzero bits below value were already dropped.
+constexpr extended round_to_extended(u128 value, int exponent, bool sticky)
+{
+    if (value == 0)
+        return {0, 0};
+    int length = bit_length(value);
+    if (length <= 64) {
+        int shift = 64 - length;
+        return {static_cast<std::uint64_t>(value) << shift, exponent - shift};
+    }
+    int dropped = length - 64;
+    std::uint64_t significand = static_cast<std::uint64_t>(value >> dropped);
+    u128 rest = value & ((u128{1} << dropped) - 1);
+    u128 half = u128{1} << (dropped - 1);
+    bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
+    exponent += dropped;
+    if (up && ++significand == 0) {
+        significand = std::uint64_t{1} << 63;
+        ++exponent;
+    }
+    return {significand, exponent};
+}
+
+// Fixed-point product, 120 fraction bits, truncated. Both factors stay
+// below 2^122, so the result fits.
+u128 fixed_multiply(u128 a, u128 b)
+{
+    std::uint64_t a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
+    std::uint64_t b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
+    u128 low = u128{a0} * b0;
+    u128 cross1 = u128{a0} * b1;
+    u128 cross2 = u128{a1} * b0;
+    u128 middle = (low >> 64) + static_cast<std::uint64_t>(cross1) + static_cast<std::uint64_t>(cross2);
+    u128 high = u128{a1} * b1 + (cross1 >> 64) + (cross2 >> 64) + (middle >> 64);
+    return (high << (128 - fraction_bits)) | (static_cast<std::uint64_t>(middle) >> (fraction_bits - 64));
+}
+
+// ln 2 and ln(1 + i/16), i = 0..15, times 2^120, rounded to the nearest
+// integer. Obtained with bc -l at scale=80, f(x) = x * 2^120 + 0.5
+// truncated, printed with obase=16; the tests check them against MPFR.
+constexpr u128 ln_2_fixed = fixed(0xb17217f7d1cf79u, 0xabc9e3b39803f2f7u);
+constexpr u128 ln_table[16] = {
+    fixed(0x0u, 0x0000000000000000u),
+    fixed(0xf85186008b153u, 0x30be64b8b7759979u),
+    fixed(0x1e27076e2af2e5u, 0xe9ea87ffe1fe9e15u),
+    fixed(0x2bfe60e14f27a7u, 0x90e7c4140e424776u),
+    fixed(0x391fef8f353443u, 0x584bb03de5ff7345u),
+    fixed(0x459d72aeae9838u, 0x0e731f55c41b8b82u),
+    fixed(0x51862f08717b09u, 0xf42decdeccf1cd10u),
+    fixed(0x5ce75fdaef401au, 0x7389314feb4fbde6u),
+    fixed(0x67cc8fb2fe612fu, 0xcada35d9bd014886u),
+    fixed(0x723fdf1e6a6886u, 0xb097607bcbfee689u),
+    fixed(0x7c4a3d7ebc1bb2u, 0xcd720ec44c73d75du),
+    fixed(0x85f39721295415u, 0xb4c4bdd99effe69bu),
+    fixed(0x8f42faf3820681u, 0xef62cd2f9f1e35f3u),
+    fixed(0x983eb99a7885f0u, 0xfdac850fab36cdeeu),
+    fixed(0xa0ec7f42339573u, 0x2325e617a300bbcbu),
+    fixed(0xa9516932de2d57u, 0x73be4578ad97aea8u),
+};
+
+// 1/(2j + 1) times 2^120, truncated: the coefficients of
+// atanh(y) / y = 1 + y^2/3 + y^4/5 + ... With 0 <= y < 1/32 the terms
+// after these twelve add less than 2^-129 to atanh y.
+constexpr int series_terms = 12;
+struct reciprocals {
+    u128 of[series_terms];
+    constexpr reciprocals() : of{}
+    {
+        for (int j = 0; j < series_terms; ++j)
+            of[j] = (u128{1} << fraction_bits) / static_cast<unsigned>(2 * j + 1);
+    }
+};
+constexpr reciprocals odd_reciprocals;
+
+// p / q in fixed point, truncated, for p < 2^26 and q < 2^32: in two
+// steps, so that no dividend passes 128 bits.
+u128 fixed_quotient(std::uint64_t p, std::uint64_t q)
+{
+    u128 first = (u128{p} << 64) / q;
+    u128 remainder = (u128{p} << 64) % q;
+    u128 second = (remainder << (fraction_bits - 64)) / q;
+    return (first << (fraction_bits - 64)) | second;
+}
+
+} // namespace
+
+extended extended_from_integer(std::uint64_t value)
+{
+    return round_to_extended(value, 0, false);
+}
+
+extended extended_from_double(double value)
+{
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    int biased = static_cast<int>(bits >> 52) & 0x7ff;
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0)
+        return round_to_extended(fraction, -1074, false);
+    return round_to_extended(fraction | (std::uint64_t{1} << 52), biased - 1075, false);
+}
+
+double to_double(extended value)
+{
+    if (value.significand == 0)
+        return 0.0;
+    // Nearest, ties to even, on the 11 bits that a double has no room for.
+    std::uint64_t significand = value.significand >> 11;
+    std::uint64_t rest = value.significand & 0x7ff;
+    int exponent = value.exponent + 11;
+    if (rest > 0x400 || (rest == 0x400 && (significand & 1) != 0)) {
+        if (++significand == std::uint64_t{1} << 53) {
+            significand >>= 1;
+            ++exponent;
+        }
+    }
+    std::uint64_t biased = static_cast<std::uint64_t>(exponent + 1075);
+    return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
+}
+
+extended divide(extended dividend, extended divisor)
+{
+    if (dividend.significand == 0)
+        return {0, 0};
+    // The quotient of the significands, scaled by 2^64, has 64 or 65 bits;
+    // one more bit from the remainder makes room for the rounding bit.
+    u128 numerator = u128{dividend.significand} << 64;
+    u128 quotient = numerator / divisor.significand;
+    u128 remainder = numerator % divisor.significand;
+    int exponent = dividend.exponent - divisor.exponent - 64;
+    if (quotient >> 64 == 0) {
+        remainder <<= 1;
+        bool bit = remainder >= divisor.significand;
+        quotient = (quotient << 1) | (bit ? 1 : 0);
+        remainder -= bit ? divisor.significand : 0;
+        --exponent;
+    }
+    return round_to_extended(quotient, exponent, remainder != 0);
+}
+
+extended multiply(extended a, extended b)
+{
+    return round_to_extended(u128{a.significand} * b.significand, a.exponent + b.exponent, false);
+}
+
+// value = 2^k x m with 1 <= m < 2, and m = a x (m / a) with a = 1 + i/16
+// the table entry just below m. Then ln value = k ln 2 + ln a + 2 atanh y,
+// y = (m - a) / (m + a), and 0 <= y < 1/32.
+unsigned __int128 natural_log_fixed(std::uint32_t value)
+{
+    int k = bit_length(value) - 1;
+    std::uint64_t sixteenths = (std::uint64_t{value} << 4) >> k;
+    std::uint64_t i = sixteenths - 16;
+    // y = (16 value - (16 + i) 2^k) / (16 value + (16 + i) 2^k), exactly.
+    std::uint64_t scaled_a = sixteenths << k;
+    u128 y = fixed_quotient((std::uint64_t{value} << 4) - scaled_a, (std::uint64_t{value} << 4) + scaled_a);
+    u128 y_squared = fixed_multiply(y, y);
+    u128 series = odd_reciprocals.of[series_terms - 1];
+    for (int j = series_terms - 2; j >= 0; --j)
+        series = odd_reciprocals.of[j] + fixed_multiply(y_squared, series);
+    u128 atanh_y = fixed_multiply(y, series);
+    return static_cast<unsigned>(k) * ln_2_fixed + ln_table[i] + 2 * atanh_y;
+}
+
+constinit const extended ln_2 = round_to_extended(ln_2_fixed, -fraction_bits, false);
+
+extended natural_log(std::uint32_t value)
+{
+    return round_to_extended(natural_log_fixed(value), -fraction_bits, false);
+}
