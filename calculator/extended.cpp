@@ -1,5 +1,7 @@
 #include "calculator/extended.hpp"
 
+#include "calculator/log_table.hpp"
+
 #include <bit>
 #include <cstring>
 
@@ -58,49 +60,49 @@ u128 fixed_multiply(u128 a, u128 b)
     return (high << (128 - fraction_bits)) | (static_cast<std::uint64_t>(middle) >> (fraction_bits - 64));
 }
 
-// ln 2 and ln(1 + i/16), i = 0..15, times 2^120, rounded to the nearest
-// integer. Obtained with bc -l at scale=80, f(x) = x * 2^120 + 0.5
-// truncated, printed with obase=16; the tests check them against MPFR.
+// ln 2 times 2^120, rounded to the nearest integer; obtained like the
+// table in log_table.hpp.
 constexpr u128 ln_2_fixed = fixed(0xb17217f7d1cf79u, 0xabc9e3b39803f2f7u);
-constexpr u128 ln_table[16] = {
-    fixed(0x0u, 0x0000000000000000u),
-    fixed(0xf85186008b153u, 0x30be64b8b7759979u),
-    fixed(0x1e27076e2af2e5u, 0xe9ea87ffe1fe9e15u),
-    fixed(0x2bfe60e14f27a7u, 0x90e7c4140e424776u),
-    fixed(0x391fef8f353443u, 0x584bb03de5ff7345u),
-    fixed(0x459d72aeae9838u, 0x0e731f55c41b8b82u),
-    fixed(0x51862f08717b09u, 0xf42decdeccf1cd10u),
-    fixed(0x5ce75fdaef401au, 0x7389314feb4fbde6u),
-    fixed(0x67cc8fb2fe612fu, 0xcada35d9bd014886u),
-    fixed(0x723fdf1e6a6886u, 0xb097607bcbfee689u),
-    fixed(0x7c4a3d7ebc1bb2u, 0xcd720ec44c73d75du),
-    fixed(0x85f39721295415u, 0xb4c4bdd99effe69bu),
-    fixed(0x8f42faf3820681u, 0xef62cd2f9f1e35f3u),
-    fixed(0x983eb99a7885f0u, 0xfdac850fab36cdeeu),
-    fixed(0xa0ec7f42339573u, 0x2325e617a300bbcbu),
-    fixed(0xa9516932de2d57u, 0x73be4578ad97aea8u),
-};
 
-// 1/(2j + 1) times 2^120, truncated: the coefficients of
-// atanh(y) / y = 1 + y^2/3 + y^4/5 + ... With 0 <= y < 1/32 the terms
-// after these twelve add less than 2^-129 to atanh y.
-constexpr int series_terms = 12;
+// 1/(2j + 1), the coefficients of atanh(y) / y = 1 + z/3 + z^2/5 + ...,
+// z = y^2. With 0 <= y < 2^-9 the terms after these seven add less than
+// 2^-128 to atanh y. The first three are kept with 120 fraction bits; the
+// rest, which z^3 < 2^-54 scales down, need only 64.
+constexpr int series_terms = 7;
+constexpr int wide_terms = 3;
 struct reciprocals {
-    u128 of[series_terms];
-    constexpr reciprocals() : of{}
+    u128 wide[wide_terms];
+    std::uint64_t narrow[series_terms];
+    constexpr reciprocals() : wide{}, narrow{}
     {
-        for (int j = 0; j < series_terms; ++j)
-            of[j] = (u128{1} << fraction_bits) / static_cast<unsigned>(2 * j + 1);
+        for (int j = 0; j < wide_terms; ++j)
+            wide[j] = (u128{1} << fraction_bits) / static_cast<unsigned>(2 * j + 1);
+        for (int j = wide_terms; j < series_terms; ++j)
+            narrow[j] = static_cast<std::uint64_t>((u128{1} << 64) / static_cast<unsigned>(2 * j + 1));
     }
 };
 constexpr reciprocals odd_reciprocals;
 
-// p / q in fixed point, truncated, for p < 2^26 and q < 2^32: in two
+// Horner's rule on z = y^2 for atanh(y) / y, in fixed point with 120
+// fraction bits; each product is truncated.
+u128 atanh_series(u128 z)
+{
+    std::uint64_t narrow_z = static_cast<std::uint64_t>(z >> (fraction_bits - 64));
+    std::uint64_t tail = odd_reciprocals.narrow[series_terms - 1];
+    for (int j = series_terms - 2; j >= wide_terms; --j)
+        tail = odd_reciprocals.narrow[j] + static_cast<std::uint64_t>((u128{narrow_z} * tail) >> 64);
+    u128 series = u128{tail} << (fraction_bits - 64);
+    for (int j = wide_terms - 1; j >= 0; --j)
+        series = odd_reciprocals.wide[j] + fixed_multiply(z, series);
+    return series;
+}
+
+// p / q in fixed point, truncated, for p < 2^26 and q < 2^36: in two
 // steps, so that no dividend passes 128 bits.
 u128 fixed_quotient(std::uint64_t p, std::uint64_t q)
 {
     u128 first = (u128{p} << 64) / q;
-    u128 remainder = (u128{p} << 64) % q;
+    u128 remainder = (u128{p} << 64) - first * q;
     u128 second = (remainder << (fraction_bits - 64)) / q;
     return (first << (fraction_bits - 64)) | second;
 }
@@ -148,7 +150,7 @@ extended divide(extended dividend, extended divisor)
     // one more bit from the remainder makes room for the rounding bit.
     u128 numerator = u128{dividend.significand} << 64;
     u128 quotient = numerator / divisor.significand;
-    u128 remainder = numerator % divisor.significand;
+    u128 remainder = numerator - quotient * divisor.significand;
     int exponent = dividend.exponent - divisor.exponent - 64;
     if (quotient >> 64 == 0) {
         remainder <<= 1;
@@ -165,23 +167,19 @@ extended multiply(extended a, extended b)
     return round_to_extended(u128{a.significand} * b.significand, a.exponent + b.exponent, false);
 }
 
-// value = 2^k x m with 1 <= m < 2, and m = a x (m / a) with a = 1 + i/16
+// value = 2^k x m with 1 <= m < 2, and m = a x (m / a) with a = 1 + i/256
 // the table entry just below m. Then ln value = k ln 2 + ln a + 2 atanh y,
-// y = (m - a) / (m + a), and 0 <= y < 1/32.
+// y = (m - a) / (m + a), and 0 <= y < 2^-9.
 unsigned __int128 natural_log_fixed(std::uint32_t value)
 {
     int k = bit_length(value) - 1;
-    std::uint64_t sixteenths = (std::uint64_t{value} << 4) >> k;
-    std::uint64_t i = sixteenths - 16;
-    // y = (16 value - (16 + i) 2^k) / (16 value + (16 + i) 2^k), exactly.
-    std::uint64_t scaled_a = sixteenths << k;
-    u128 y = fixed_quotient((std::uint64_t{value} << 4) - scaled_a, (std::uint64_t{value} << 4) + scaled_a);
-    u128 y_squared = fixed_multiply(y, y);
-    u128 series = odd_reciprocals.of[series_terms - 1];
-    for (int j = series_terms - 2; j >= 0; --j)
-        series = odd_reciprocals.of[j] + fixed_multiply(y_squared, series);
-    u128 atanh_y = fixed_multiply(y, series);
-    return static_cast<unsigned>(k) * ln_2_fixed + ln_table[i] + 2 * atanh_y;
+    std::uint64_t scaled_value = std::uint64_t{value} << 8;
+    std::uint64_t scaled_a = (scaled_value >> k) << k;
+    std::uint64_t i = (scaled_value >> k) - 256;
+    // y = (256 value - (256 + i) 2^k) / (256 value + (256 + i) 2^k), exactly.
+    u128 y = fixed_quotient(scaled_value - scaled_a, scaled_value + scaled_a);
+    u128 atanh_y = fixed_multiply(y, atanh_series(fixed_multiply(y, y)));
+    return static_cast<unsigned>(k) * ln_2_fixed + fixed(ln_table[i][0], ln_table[i][1]) + 2 * atanh_y;
 }
 
 constinit const extended ln_2 = round_to_extended(ln_2_fixed, -fraction_bits, false);

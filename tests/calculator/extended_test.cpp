@@ -1,6 +1,7 @@
 #include "calculator/extended.hpp"
 
 #include "calculator/formula.hpp"
+#include "calculator/log_table.hpp"
 #include "tests/calculator/oracle.hpp"
 
 #include <cfloat>
@@ -23,21 +24,34 @@ bool equal(extended a, extended b)
     return a.significand == b.significand && (a.significand == 0 || a.exponent == b.exponent);
 }
 
-TEST(Extended, LogarithmTableEntriesAreTheNearestFixedPointValues)
+// x x 2^120 rounded to the nearest integer, as two 64-bit halves.
+std::pair<std::uint64_t, std::uint64_t> nearest_fixed(mpfr_t x)
 {
-    // ln 2 and every ln(1 + i/16) come back from the logarithm itself for
-    // 2 and for 16 + i (at k = 4 the series adds nothing).
-    precise exact(256), ours(256), difference(256), scale(256);
-    for (std::uint32_t value : {2u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u}) {
-        mpfr_set_ui(exact.x, value, MPFR_RNDN);
+    precise scaled(256), half(256);
+    mpfr_mul_2si(scaled.x, x, 120, MPFR_RNDN);
+    mpfr_rint(scaled.x, scaled.x, MPFR_RNDN);
+    mpfr_div_2si(half.x, scaled.x, 64, MPFR_RNDN);
+    mpfr_floor(half.x, half.x);
+    std::uint64_t high = mpfr_get_uj(half.x, MPFR_RNDN);
+    mpfr_mul_2si(half.x, half.x, 64, MPFR_RNDN);
+    mpfr_sub(scaled.x, scaled.x, half.x, MPFR_RNDN);
+    return {high, mpfr_get_uj(scaled.x, MPFR_RNDN)};
+}
+
+TEST(Extended, LogarithmConstantsAreTheNearestFixedPointValues)
+{
+    precise exact(256);
+    for (int i = 0; i < 256; ++i) {
+        mpfr_set_ui(exact.x, 256 + i, MPFR_RNDN);
+        mpfr_div_ui(exact.x, exact.x, 256, MPFR_RNDN);
         mpfr_log(exact.x, exact.x, MPFR_RNDN);
-        set_fixed(ours.x, natural_log_fixed(value));
-        mpfr_sub(difference.x, ours.x, exact.x, MPFR_RNDN);
-        mpfr_mul_2si(difference.x, difference.x, 120, MPFR_RNDN);
-        // Each constant is off by at most half a unit of 2^-120, and k ln 2
-        // by k halves.
-        EXPECT_LE(std::fabs(mpfr_get_d(difference.x, MPFR_RNDN)), value == 2 ? 0.5 : 2.5) << value;
+        EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(ln_table[i][0], ln_table[i][1])) << "ln(1 + " << i << "/256)";
     }
+    // ln 2 is the logarithm's own constant: for 2 nothing else is added.
+    mpfr_set_ui(exact.x, 2, MPFR_RNDN);
+    mpfr_log(exact.x, exact.x, MPFR_RNDN);
+    unsigned __int128 ln_2_fixed = natural_log_fixed(2);
+    EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(static_cast<std::uint64_t>(ln_2_fixed >> 64), static_cast<std::uint64_t>(ln_2_fixed)));
 }
 
 TEST(Extended, LogarithmOfTwoIsTheRoundedConstant)
