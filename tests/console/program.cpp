@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -55,6 +56,7 @@ piped_run run_piped(const std::string& input)
         return {"", -1};
     pid_t pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(to_program[0], 0);
         dup2(from_program[1], 1);
         close(to_program[0]);
@@ -98,28 +100,71 @@ piped_run run_piped(const std::string& input)
     return {output, status};
 }
 
-terminal_session start_on_terminal(const std::string& typed_before_start)
+namespace {
+
+[[noreturn]] void exec_program(const terminal_session& session, const launch_options& options)
+{
+    dup2(session.slave, 0);
+    dup2(options.output_fd >= 0 ? options.output_fd : session.slave, 1);
+    dup2(options.error_fd >= 0 ? options.error_fd : session.slave, 2);
+    if (options.hangup_ignored)
+        signal(SIGHUP, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+    close(session.master);
+    close(session.slave);
+    execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// The shell's part: puts the program in a process group of its own in the
+// foreground, waits for it to end and ends the same way.
+[[noreturn]] void run_as_job(const terminal_session& session, const launch_options& options, int report_fd)
+{
+    pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        exec_program(session, options);
+    }
+    setpgid(program, program);
+    tcsetpgrp(session.slave, program);
+    ssize_t ignored = write(report_fd, &program, sizeof program);
+    (void)ignored;
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+} // namespace
+
+terminal_session start_on_terminal(const launch_options& options)
 {
     terminal_session session;
     winsize size{rows, columns, 0, 0};
-    if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0)
+    int report[2];
+    if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0 || pipe2(report, O_CLOEXEC) != 0)
         return session;
     session.emulator = vterm_new(rows, columns);
     vterm_set_utf8(session.emulator, 1);
     vterm_screen_reset(vterm_obtain_screen(session.emulator), 1);
-    write_all(session.master, typed_before_start);
+    write_all(session.master, options.typed_before_start);
     session.pid = fork();
     if (session.pid == 0) {
         setsid();
         ioctl(session.slave, TIOCSCTTY, 0);
-        dup2(session.slave, 0);
-        dup2(session.slave, 1);
-        dup2(session.slave, 2);
-        close(session.master);
-        close(session.slave);
-        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
-        _exit(127);
+        if (options.as_job)
+            run_as_job(session, options, report[1]);
+        exec_program(session, options);
     }
+    close(report[1]);
+    session.program = session.pid;
+    if (options.as_job && read(report[0], &session.program, sizeof session.program) != sizeof session.program)
+        session.program = -1;
+    close(report[0]);
     return session;
 }
 
@@ -152,9 +197,48 @@ bool wait_for_exit(terminal_session& session)
     return true;
 }
 
+// The state letter of the program in /proc: T when it is stopped.
+char process_state(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* stat = std::fopen(path, "r");
+    if (!stat)
+        return '?';
+    char state = '?';
+    if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) != 1)
+        state = '?';
+    std::fclose(stat);
+    return state;
+}
+
+bool wait_for_stop(terminal_session& session)
+{
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (process_state(session.program) != 'T') {
+        if (clock::now() > deadline)
+            return false;
+        read_some(session, 20);
+    }
+    return true;
+}
+
+bool wait_for_modes(terminal_session& session, bool (*wanted)(const termios&))
+{
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (!wanted(terminal_modes(session))) {
+        if (clock::now() > deadline)
+            return false;
+        read_some(session, 20);
+    }
+    return true;
+}
+
 void finish(terminal_session& session)
 {
     if (session.pid > 0 && waitpid(session.pid, &session.wait_status, WNOHANG) == 0) {
+        if (session.program > 0)
+            kill(session.program, SIGKILL);
         kill(session.pid, SIGKILL);
         waitpid(session.pid, &session.wait_status, 0);
     }

@@ -19,7 +19,8 @@ piped_run run_piped(const std::string& input);
 
 // A terminal of 24 rows and 80 columns with the program started on it.
 struct terminal_session {
-    pid_t pid = -1;
+    pid_t pid = -1;      // the child to wait for: the program, or its shell
+    pid_t program = -1;  // the program, to send signals to
     int master = -1;
     int slave = -1;  // kept open here, so the modes can be read after exit
     VTerm* emulator = nullptr;
@@ -27,14 +28,30 @@ struct terminal_session {
     int wait_status = -1;
 };
 
-// typed_before_start is written to the terminal before the program runs,
-// as keys a person typed too early.
-terminal_session start_on_terminal(const std::string& typed_before_start = "");
+struct launch_options {
+    // Written to the terminal before the program runs, as keys a person
+    // typed too early.
+    std::string typed_before_start;
+    // Where standard output and error go instead of the terminal.
+    int output_fd = -1;
+    int error_fd = -1;
+    // Started as nohup starts a program.
+    bool hangup_ignored = false;
+    // Started by a stand-in for a job-control shell, as a job of its own in
+    // the foreground: only then does SIGTSTP stop it.
+    bool as_job = false;
+};
+
+terminal_session start_on_terminal(const launch_options& options = {});
 void type(terminal_session& session, const std::string& keys);
 // Reads the program's output until it contains text (or 10 s pass).
 bool wait_for_output(terminal_session& session, const std::string& text);
 // Reads until the program ends; false if it is still running after 10 s.
 bool wait_for_exit(terminal_session& session);
+// Reads until the program is stopped; false if it is not after 10 s.
+bool wait_for_stop(terminal_session& session);
+// Reads until the terminal's modes are as wanted; false if not after 10 s.
+bool wait_for_modes(terminal_session& session, bool (*wanted)(const termios&));
 void finish(terminal_session& session);
 
 std::vector<std::string> screen_rows(const terminal_session& session);

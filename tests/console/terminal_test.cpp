@@ -26,7 +26,7 @@ struct TerminalTest : testing::Test {
 
     void start(const std::string& typed_before_start = "")
     {
-        session = start_on_terminal(typed_before_start);
+        session = start_on_terminal({typed_before_start});
         ASSERT_GT(session.pid, 0);
         before = terminal_modes(session);
         ASSERT_TRUE(wait_for_output(session, first_prompt)) << session.output;

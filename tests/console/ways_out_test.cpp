@@ -1,0 +1,167 @@
+// Every way out, as a person meets it: the program on a pseudo-terminal,
+// a signal sent or the output broken, then the terminal's modes compared
+// with those it found and the way it ended.
+#include "tests/console/program.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string first_prompt = "(2-64)      :";
+
+bool single_key_modes(const termios& modes)
+{
+    return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+struct WaysOut : testing::Test {
+    terminal_session session;
+    termios before{};
+
+    void start(const launch_options& options = {}, const std::string& ready = first_prompt)
+    {
+        session = start_on_terminal(options);
+        ASSERT_GT(session.pid, 0);
+        before = terminal_modes(session);
+        ASSERT_TRUE(wait_for_output(session, ready)) << session.output;
+        ASSERT_TRUE(single_key_modes(terminal_modes(session)));
+    }
+    void expect_killed_by(int signal_number)
+    {
+        ASSERT_TRUE(wait_for_exit(session)) << "still running";
+        ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << session.wait_status;
+        EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
+        EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    }
+    void TearDown() override { finish(session); }
+};
+
+TEST_F(WaysOut, EndingSignalsRestoreTheModesAndEndByThatSignal)
+{
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        start();
+        type(session, "12");
+        ASSERT_TRUE(wait_for_output(session, ":12"));
+        kill(session.program, signal_number);
+        expect_killed_by(signal_number);
+        finish(session);
+    }
+}
+
+TEST_F(WaysOut, CtrlCFromTheKeyboardIsAnIgnoredKey)
+{
+    start();
+    type(session, "\x03" "8\x03\r\x1c\x1a\r\r\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+    EXPECT_NE(session.output.find(":8\r\n"), std::string::npos);
+}
+
+TEST_F(WaysOut, StopAndContinueFromOutside)
+{
+    launch_options options;
+    options.as_job = true;
+    start(options);
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    // The next key is the program's again, not echoed by the terminal.
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_TRUE(single_key_modes(terminal_modes(session)));
+    type(session, "16\r640\r480\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+}
+
+TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
+{
+    start();
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(wait_for_stop(session));
+    // What a shell does when one of its jobs stops.
+    tcsetattr(session.slave, TCSANOW, &before);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    type(session, "8\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_TRUE(single_key_modes(terminal_modes(session)));
+    // Echoed by the program alone: no extra line from the terminal's echo.
+    std::vector<std::string> rows = screen_rows(session);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], "Number of bits in a word         (2-64)      :8");
+    EXPECT_EQ(rows[2], "Max. number of colors in a pixel (2-33554432):");
+}
+
+TEST_F(WaysOut, ClosedTerminalEndsAtOnce)
+{
+    start();
+    close(session.master);
+    session.master = -1;
+    ASSERT_TRUE(wait_for_exit(session)) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == SIGHUP) << session.wait_status;
+}
+
+TEST_F(WaysOut, ClosedTerminalWithHangupIgnoredIsTheEndOfInput)
+{
+    launch_options options;
+    options.hangup_ignored = true;
+    start(options);
+    close(session.master);
+    session.master = -1;
+    ASSERT_TRUE(wait_for_exit(session)) << "still running";
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+}
+
+TEST_F(WaysOut, BrokenPipeRestoresTheModesThenEndsBySigpipe)
+{
+    // screenmem | head -c 20, with the keys from the terminal.
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    launch_options options;
+    options.output_fd = output[1];
+    session = start_on_terminal(options);
+    close(output[1]);
+    before = terminal_modes(session);
+    char head[20];
+    ASSERT_EQ(read(output[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
+    close(output[0]);
+    type(session, "8\r16\r");
+    expect_killed_by(SIGPIPE);
+}
+
+TEST_F(WaysOut, FailedWriteRestoresTheModesAndSaysWhy)
+{
+    int full = open("/dev/full", O_WRONLY);
+    int error[2];
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+    launch_options options;
+    options.output_fd = full;
+    options.error_fd = error[1];
+    session = start_on_terminal(options);
+    close(full);
+    close(error[1]);
+    before = terminal_modes(session);
+    ASSERT_TRUE(wait_for_exit(session)) << "still running";
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    char message[256] = {};
+    ssize_t size = read(error[0], message, sizeof message - 1);
+    close(error[0]);
+    EXPECT_GT(size, 0);
+    EXPECT_STREQ(message, "screenmem: cannot write the output: No space left on device\n");
+}
+
+} // namespace
