@@ -1,0 +1,120 @@
+// Many passes through one pipe in one process: the program's peak memory
+// stays that of a single pass, and sampled reports are those that a
+// single pass with the same entries prints.
+// Usage: long_run PASSES
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/personality.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct run_result {
+    int wait_status;
+    long peak_kilobytes;
+};
+
+run_result run(const std::string& input_path, const std::string& output_path)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Without address randomisation the peak is the same from run to
+        // run; with it, it wanders by some 100 kB whatever the input.
+        personality(ADDR_NO_RANDOMIZE);
+        int in = open(input_path.c_str(), O_RDONLY);
+        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {status, usage.ru_maxrss};
+}
+
+std::string entry_of(long pass)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld\n%ld\n%ld\n%ld\n", 1 + pass % 64, 2 + (pass * 7919) % 33554431, pass % 65536, (pass * 31) % 65536);
+    return text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+const std::string question = "Do you wish to repeat it again?";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long passes = argc > 1 ? std::atol(argv[1]) : 100000;
+    std::string directory = "long_run.work";
+    mkdir(directory.c_str(), 0700);
+    std::string input = directory + "/passes.keys", output = directory + "/passes.out";
+    {
+        std::ofstream keys(input);
+        for (long pass = 0; pass < passes; ++pass)
+            keys << entry_of(pass) << (pass + 1 == passes ? "n\n" : "y\n");
+    }
+    run_result many = run(input, output);
+
+    std::string one_input = directory + "/one.keys", one_output = directory + "/one.out";
+    std::ofstream(one_input) << entry_of(passes / 2) << "n\n";
+    run_result one = run(one_input, one_output);
+
+    int failures = 0;
+    if (!WIFEXITED(many.wait_status) || WEXITSTATUS(many.wait_status) != 0) {
+        std::printf("FAILED: %ld passes ended with wait status %d\n", passes, many.wait_status);
+        ++failures;
+    }
+    std::printf("peak memory: %ld kB for %ld passes, %ld kB for one\n", many.peak_kilobytes, passes, one.peak_kilobytes);
+    if (many.peak_kilobytes > one.peak_kilobytes) {
+        std::printf("FAILED: the long run took more memory than one pass\n");
+        ++failures;
+    }
+
+    // Every sampled pass's text, from its first prompt to the question,
+    // must be what one pass with its entries prints.
+    long sample_every = passes > 50 ? passes / 50 : 1;
+    std::ifstream stream(output, std::ios::binary);
+    std::string pass_text;
+    long pass = 0, sampled = 0;
+    for (char c; stream.get(c);) {
+        pass_text += c;
+        if (pass_text.size() < question.size() || pass_text.compare(pass_text.size() - question.size(), question.size(), question) != 0)
+            continue;
+        stream.get(c);  // the echoed answer
+        if (pass % sample_every == 0 || pass + 1 == passes) {
+            std::ofstream(one_input) << entry_of(pass) << "n\n";
+            run(one_input, one_output);
+            std::string single = read_file(one_output);
+            if (single != pass_text + "n") {
+                std::printf("FAILED: pass %ld printed\n%s\nbut alone it prints\n%s\n", pass, pass_text.c_str(), single.c_str());
+                ++failures;
+            }
+            ++sampled;
+        }
+        pass_text.clear();
+        ++pass;
+    }
+    if (pass != passes) {
+        std::printf("FAILED: %ld passes in the output, %ld expected\n", pass, passes);
+        ++failures;
+    }
+    std::printf("%ld passes, %ld sampled reports compared\n", pass, sampled);
+    std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
+    return failures == 0 ? 0 : 1;
+}
