@@ -152,6 +152,7 @@ terminal_session start_on_terminal(const launch_options& options)
     vterm_set_utf8(session.emulator, 1);
     vterm_screen_reset(vterm_obtain_screen(session.emulator), 1);
     write_all(session.master, options.typed_before_start);
+    tcgetattr(session.slave, &session.modes_before);
     session.pid = fork();
     if (session.pid == 0) {
         setsid();

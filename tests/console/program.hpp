@@ -24,6 +24,7 @@ struct terminal_session {
     int master = -1;
     int slave = -1;  // kept open here, so the modes can be read after exit
     VTerm* emulator = nullptr;
+    termios modes_before{};  // read before the program started
     std::string output;
     int wait_status = -1;
 };

@@ -28,7 +28,7 @@ struct TerminalTest : testing::Test {
     {
         session = start_on_terminal({typed_before_start});
         ASSERT_GT(session.pid, 0);
-        before = terminal_modes(session);
+        before = session.modes_before;
         ASSERT_TRUE(wait_for_output(session, first_prompt)) << session.output;
     }
     // The program ended by itself with status, and left the modes as found.

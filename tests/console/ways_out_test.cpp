@@ -26,7 +26,7 @@ struct WaysOut : testing::Test {
     {
         session = start_on_terminal(options);
         ASSERT_GT(session.pid, 0);
-        before = terminal_modes(session);
+        before = session.modes_before;
         ASSERT_TRUE(wait_for_output(session, ready)) << session.output;
         ASSERT_TRUE(single_key_modes(terminal_modes(session)));
     }
@@ -133,7 +133,7 @@ TEST_F(WaysOut, BrokenPipeRestoresTheModesThenEndsBySigpipe)
     options.output_fd = output[1];
     session = start_on_terminal(options);
     close(output[1]);
-    before = terminal_modes(session);
+    before = session.modes_before;
     char head[20];
     ASSERT_EQ(read(output[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
     close(output[0]);
@@ -153,7 +153,7 @@ TEST_F(WaysOut, FailedWriteRestoresTheModesAndSaysWhy)
     session = start_on_terminal(options);
     close(full);
     close(error[1]);
-    before = terminal_modes(session);
+    before = session.modes_before;
     ASSERT_TRUE(wait_for_exit(session)) << "still running";
     EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
     EXPECT_TRUE(same_modes(before, terminal_modes(session)));
