@@ -7,7 +7,6 @@
 int main(void)
 {
     char keys[4096];
-    while (read(0, keys, sizeof keys) > 0) {
-    }
+    while (read(0, keys, sizeof keys) > 0) {}
     return write(1, expected_pass, sizeof expected_pass) == (ssize_t)sizeof expected_pass ? 0 : 1;
 }

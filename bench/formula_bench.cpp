@@ -39,8 +39,7 @@ const std::vector<entry>& entries()
     return list;
 }
 
-template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)>
-void screen_size(benchmark::State& state)
+template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> void screen_size(benchmark::State& state)
 {
     const std::vector<entry>& list = entries();
     std::size_t i = 0;

@@ -138,8 +138,8 @@ double to_double(extended value)
             ++exponent;
         }
     }
-    std::uint64_t biased = static_cast<std::uint64_t>(exponent + 1075);
-    return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
+    int biased = exponent + 1075;
+    return std::bit_cast<double>((static_cast<std::uint64_t>(biased) << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
 extended divide(extended dividend, extended divisor)

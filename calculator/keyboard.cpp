@@ -10,7 +10,9 @@ void print(const keyboard& keys, const char* format, ...)
     char text[96];
     va_list arguments;
     va_start(arguments, format);
-    int size = std::vsnprintf(text, sizeof text, format, arguments);
+    // The analyzer loses track of va_start here and reports the list as
+    // uninitialized.
+    int size = vsnprintf(text, sizeof text, format, arguments); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(arguments);
     if (size > 0)
         keys.write(keys.context, text, static_cast<std::size_t>(size) < sizeof text ? size : sizeof text - 1);

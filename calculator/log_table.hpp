@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+// One entry a line: entry i stands on line i + 12.
+// clang-format off
 inline constexpr std::uint64_t ln_table[256][2] = {
     {0x00000000000000u, 0x0000000000000000u},
     {0x00ff805515885eu, 0x0250435ab4da6a5cu},
@@ -264,3 +266,4 @@ inline constexpr std::uint64_t ln_table[256][2] = {
     {0xb07197a23c46c6u, 0x53e44ad05a765543u},
     {0xb0f1f7ed232334u, 0xbc91b02420a3930fu},
 };
+// clang-format on

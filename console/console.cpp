@@ -1,7 +1,9 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <termios.h>
@@ -62,8 +64,7 @@ void set_modes(const termios& modes)
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
-    while (tcsetattr(input_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(input_fd, TCSANOW, &modes) != 0 && errno == EINTR) {}
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -75,7 +76,7 @@ void restore_modes()
 
 void set_handler(int signal_number, void (*handler)(int))
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
@@ -99,7 +100,7 @@ void on_ending_signal(int signal_number)
     die_by(signal_number);
 }
 
-void on_stop(int)
+void on_stop(int /*signal_number*/)
 {
     int saved_errno = errno;
     restore_modes();
@@ -111,7 +112,7 @@ void on_stop(int)
 
 // Also after a SIGSTOP, which the program never sees. From the background
 // the modes stay as they are: setting them would stop the program again.
-void on_continue(int)
+void on_continue(int /*signal_number*/)
 {
     int saved_errno = errno;
     if (key_modes_wanted && tcgetpgrp(input_fd) == getpgrp())
@@ -123,7 +124,7 @@ void on_continue(int)
 // for any tool started in the background.
 void catch_unless_ignored(int signal_number, void (*handler)(int))
 {
-    struct sigaction action {}, previous {};
+    struct sigaction action = {}, previous = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, &previous);
@@ -143,7 +144,7 @@ void install_handlers()
 // single-key modes: SIGPIPE waits until the modes are back.
 void hold_sigpipe()
 {
-    struct sigaction previous {};
+    struct sigaction previous = {};
     sigaction(SIGPIPE, nullptr, &previous);
     sigpipe_ignored = previous.sa_handler == SIG_IGN;
     sigset_t pipe_signal;
@@ -253,7 +254,7 @@ void echo(std::uint8_t key)
     write_output(&shown, 1);
 }
 
-std::optional<std::uint8_t> read_key(void*, bool with_echo)
+std::optional<std::uint8_t> read_key(void* /*context*/, bool with_echo)
 {
     std::optional<std::uint8_t> key = next_key();
     if (key && with_echo)
@@ -261,12 +262,12 @@ std::optional<std::uint8_t> read_key(void*, bool with_echo)
     return key;
 }
 
-void write_text(void*, const char* bytes, std::size_t size)
+void write_text(void* /*context*/, const char* bytes, std::size_t size)
 {
     write_output(bytes, size);
 }
 
-void answer_taken(void*)
+void answer_taken(void* /*context*/)
 {
     if (!on_terminal)
         dropping_line = true;
@@ -274,12 +275,11 @@ void answer_taken(void*)
 
 void report_write_error()
 {
-    static constexpr char prefix[] = "screenmem: cannot write the output: ";
-    const char* reason = std::strerror(write_error);
-    ssize_t ignored = write(2, prefix, sizeof prefix - 1);
-    ignored = write(2, reason, std::strlen(reason));
-    ignored = write(2, "\n", 1);
-    (void)ignored;
+    char line[160];
+    int size = std::snprintf(line, sizeof line, "screenmem: cannot write the output: %s\n", std::strerror(write_error));
+    // Nothing is left to tell if standard error fails too.
+    if (size > 0 && write(2, line, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof line - 1)) < 0)
+        return;
 }
 
 } // namespace
@@ -298,8 +298,7 @@ void console_open()
     // Keys typed before the program started were already echoed and
     // line-edited by the terminal: they go. Started in the background, the
     // program stops here until it is brought to the foreground.
-    while (tcsetattr(input_fd, TCSAFLUSH, &key_modes) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(input_fd, TCSAFLUSH, &key_modes) != 0 && errno == EINTR) {}
 }
 
 keyboard console_keyboard()

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <vector>
 
@@ -62,58 +62,51 @@ TEST(PrintedIntegerPart, IsWhatTheFigureShows)
 
 TEST(Report, TypicalScreen)
 {
-    EXPECT_EQ(report_of(153600),
-              "\nIt takes 153600.000000 byte(s) to one screen.\n"
-              "Or          150.000000 kilobytes.\n"
-              "Or            0.146484 megabytes.\n"
-              "Or            0.000143 gigabytes.\n");
+    EXPECT_EQ(report_of(153600), "\nIt takes 153600.000000 byte(s) to one screen.\n"
+                                 "Or          150.000000 kilobytes.\n"
+                                 "Or            0.146484 megabytes.\n"
+                                 "Or            0.000143 gigabytes.\n");
 }
 
 TEST(Report, BeyondFourGigawords)
 {
-    EXPECT_EQ(report_of(bytes_per_screen(4, 65536, 65535, 65535)),
-              "\nIt takes 17179344900.000000 byte(s) to one screen.\n"
-              "Or          16776704.003906 kilobytes.\n"
-              "Or             16383.500004 megabytes.\n"
-              "Or                15.999512 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(4, 65536, 65535, 65535)), "\nIt takes 17179344900.000000 byte(s) to one screen.\n"
+                                                                   "Or          16776704.003906 kilobytes.\n"
+                                                                   "Or             16383.500004 megabytes.\n"
+                                                                   "Or                15.999512 gigabytes.\n");
 }
 
 TEST(Report, IndentsAtTheLargestEntries)
 {
     // 11 integer digits at 2 bits, 12 at 1 bit.
-    EXPECT_EQ(report_of(bytes_per_screen(2, 33554432, 65535, 65535)),
-              "\nIt takes 53685452812.500000 byte(s) to one screen.\n"
-              "Or          52427200.012207 kilobytes.\n"
-              "Or             51198.437512 megabytes.\n"
-              "Or                49.998474 gigabytes.\n");
-    EXPECT_EQ(report_of(bytes_per_screen(1, 33554432, 65535, 65535)),
-              "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
-              "Or          104854400.024414 kilobytes.\n"
-              "Or             102396.875024 megabytes.\n"
-              "Or                 99.996948 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(2, 33554432, 65535, 65535)), "\nIt takes 53685452812.500000 byte(s) to one screen.\n"
+                                                                      "Or          52427200.012207 kilobytes.\n"
+                                                                      "Or             51198.437512 megabytes.\n"
+                                                                      "Or                49.998474 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(1, 33554432, 65535, 65535)), "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
+                                                                      "Or          104854400.024414 kilobytes.\n"
+                                                                      "Or             102396.875024 megabytes.\n"
+                                                                      "Or                 99.996948 gigabytes.\n");
 }
 
 TEST(Report, BelowOneWordNothingIsIndented)
 {
-    EXPECT_EQ(report_of(0.015625),
-              "\nIt takes 0.015625 byte(s) to one screen.\n"
-              "Or       0.000015 kilobytes.\n"
-              "Or       0.000000 megabytes.\n"
-              "Or       0.000000 gigabytes.\n");
-    EXPECT_EQ(report_of(0),
-              "\nIt takes 0.000000 byte(s) to one screen.\n"
-              "Or       0.000000 kilobytes.\n"
-              "Or       0.000000 megabytes.\n"
-              "Or       0.000000 gigabytes.\n");
+    EXPECT_EQ(report_of(0.015625), "\nIt takes 0.015625 byte(s) to one screen.\n"
+                                   "Or       0.000015 kilobytes.\n"
+                                   "Or       0.000000 megabytes.\n"
+                                   "Or       0.000000 gigabytes.\n");
+    EXPECT_EQ(report_of(0), "\nIt takes 0.000000 byte(s) to one screen.\n"
+                            "Or       0.000000 kilobytes.\n"
+                            "Or       0.000000 megabytes.\n"
+                            "Or       0.000000 gigabytes.\n");
 }
 
 TEST(Report, HalfwayGoesToTheEvenDigit)
 {
-    EXPECT_EQ(report_of(bytes_per_screen(8, 256, 2, 4)),
-              "\nIt takes 8.000000 byte(s) to one screen.\n"
-              "Or       0.007812 kilobytes.\n"
-              "Or       0.000008 megabytes.\n"
-              "Or       0.000000 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(8, 256, 2, 4)), "\nIt takes 8.000000 byte(s) to one screen.\n"
+                                                         "Or       0.007812 kilobytes.\n"
+                                                         "Or       0.000008 megabytes.\n"
+                                                         "Or       0.000000 gigabytes.\n");
 }
 
 TEST(Report, FigureRoundedUpToANewDigitStaysInColumn)
@@ -175,7 +168,8 @@ TEST(Dialogue, OnlyYesOrNoLeavesTheQuestion)
         bool repeats = answer == 'y' || answer == 'Y';
         // After a repeat the keys run out in the next entry.
         EXPECT_EQ(status, repeats ? 1 : 0) << answer;
-        EXPECT_EQ(typing.written.size() - typing.written.rfind(question), question.size() + 3 * (1 + erase.size()) + 1 + (repeats ? prompt_bits.size() : 0))
+        EXPECT_EQ(typing.written.size() - typing.written.rfind(question),
+                  question.size() + 3 * (1 + erase.size()) + 1 + (repeats ? prompt_bits.size() : 0))
             << answer;
     }
 }

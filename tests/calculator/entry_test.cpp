@@ -38,10 +38,17 @@ const entry_case cases[] = {
     {2, 64, "1299\b3\r", 13, "12\b \b3"},
     {5, 65535, "12345678\b\b90\r", 12390, "12345\b \b\b \b90"},
     // Every other code is ignored in either state, without echo.
-    {5, 65535, std::string("a 1\x1b[A\0\x7f\xff\x80" "2\r", 12), 12, "12"},
+    {5, 65535,
+     std::string("a 1\x1b[A\0\x7f\xff\x80"
+                 "2\r",
+                 12),
+     12, "12"},
     {2, 64, std::string("12x\x1b\0\xc3\xa9\r", 8), 12, "12"},
     // Ctrl-C is a key like any other.
-    {5, 65535, "\x03" "5\x03\r", 5, "5"},
+    {5, 65535,
+     "\x03"
+     "5\x03\r",
+     5, "5"},
     // Delete as a terminal sends it, ESC [ 3 ~, enters the digit 3.
     {5, 65535, "1\x1b[3~\r", 13, "13"},
 };

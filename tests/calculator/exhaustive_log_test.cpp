@@ -21,7 +21,7 @@ struct sweep_result {
     std::uint64_t wrong_logarithms = 0;
     std::uint64_t wrong_bits_per_pixel = 0;
     std::uint64_t unprovable = 0;
-    double largest_error = 0;  // in units of 2^-120
+    double largest_error = 0; // in units of 2^-120
     std::uint32_t first_wrong = 0;
 };
 

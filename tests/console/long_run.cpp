@@ -44,7 +44,8 @@ run_result run(const std::string& input_path, const std::string& output_path)
 std::string entry_of(long pass)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%ld\n%ld\n%ld\n%ld\n", 1 + pass % 64, 2 + (pass * 7919) % 33554431, pass % 65536, (pass * 31) % 65536);
+    std::snprintf(text, sizeof text, "%ld\n%ld\n%ld\n%ld\n", 1 + pass % 64, 2 + (pass * 7919) % 33554431, pass % 65536,
+                  (pass * 31) % 65536);
     return text;
 }
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
         pass_text += c;
         if (pass_text.size() < question.size() || pass_text.compare(pass_text.size() - question.size(), question.size(), question) != 0)
             continue;
-        stream.get(c);  // the echoed answer
+        stream.get(c); // the echoed answer
         if (pass % sample_every == 0 || pass + 1 == passes) {
             std::ofstream(one_input) << entry_of(pass) << "n\n";
             run(one_input, one_output);

@@ -8,27 +8,25 @@ namespace {
 const std::string first_prompt = "\nNumber of bits in a word         (2-64)      :";
 const std::string second_prompt = "\nMax. number of colors in a pixel (2-33554432):";
 
-const std::string typical_pass =
-    "\nNumber of bits in a word         (2-64)      :8"
-    "\nMax. number of colors in a pixel (2-33554432):16"
-    "\nNumber of pixels in x-axis       (1-65535)   :640"
-    "\nNumber of pixels in y-axis       (1-65535)   :480"
-    "\nIt takes 153600.000000 byte(s) to one screen.\n"
-    "Or          150.000000 kilobytes.\n"
-    "Or            0.146484 megabytes.\n"
-    "Or            0.000143 gigabytes.\n"
-    "Do you wish to repeat it again?";
+const std::string typical_pass = "\nNumber of bits in a word         (2-64)      :8"
+                                 "\nMax. number of colors in a pixel (2-33554432):16"
+                                 "\nNumber of pixels in x-axis       (1-65535)   :640"
+                                 "\nNumber of pixels in y-axis       (1-65535)   :480"
+                                 "\nIt takes 153600.000000 byte(s) to one screen.\n"
+                                 "Or          150.000000 kilobytes.\n"
+                                 "Or            0.146484 megabytes.\n"
+                                 "Or            0.000143 gigabytes.\n"
+                                 "Do you wish to repeat it again?";
 
-const std::string one_pixel_pass =
-    "\nNumber of bits in a word         (2-64)      :8"
-    "\nMax. number of colors in a pixel (2-33554432):2"
-    "\nNumber of pixels in x-axis       (1-65535)   :1"
-    "\nNumber of pixels in y-axis       (1-65535)   :1"
-    "\nIt takes 0.125000 byte(s) to one screen.\n"
-    "Or       0.000122 kilobytes.\n"
-    "Or       0.000000 megabytes.\n"
-    "Or       0.000000 gigabytes.\n"
-    "Do you wish to repeat it again?";
+const std::string one_pixel_pass = "\nNumber of bits in a word         (2-64)      :8"
+                                   "\nMax. number of colors in a pixel (2-33554432):2"
+                                   "\nNumber of pixels in x-axis       (1-65535)   :1"
+                                   "\nNumber of pixels in y-axis       (1-65535)   :1"
+                                   "\nIt takes 0.125000 byte(s) to one screen.\n"
+                                   "Or       0.000122 kilobytes.\n"
+                                   "Or       0.000000 megabytes.\n"
+                                   "Or       0.000000 gigabytes.\n"
+                                   "Do you wish to repeat it again?";
 
 void expect_exit(const piped_run& run, int status)
 {

@@ -130,8 +130,7 @@ namespace {
     ssize_t ignored = write(report_fd, &program, sizeof program);
     (void)ignored;
     int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {}
     if (WIFSIGNALED(status)) {
         signal(WTERMSIG(status), SIG_DFL);
         kill(getpid(), WTERMSIG(status));
@@ -152,6 +151,11 @@ terminal_session start_on_terminal(const launch_options& options)
     vterm_set_utf8(session.emulator, 1);
     vterm_screen_reset(vterm_obtain_screen(session.emulator), 1);
     write_all(session.master, options.typed_before_start);
+    // The terminal takes keys in asynchronously: only once it has echoed
+    // them are they waiting in its line buffer, typed before the start.
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (session.output.size() < options.typed_before_start.size() && clock::now() < deadline)
+        read_some(session, 20);
     tcgetattr(session.slave, &session.modes_before);
     session.pid = fork();
     if (session.pid == 0) {
@@ -193,8 +197,7 @@ bool wait_for_exit(terminal_session& session)
             return false;
         read_some(session, 20);
     }
-    while (read_some(session, 20)) {
-    }
+    while (read_some(session, 20)) {}
     return true;
 }
 

@@ -19,12 +19,12 @@ piped_run run_piped(const std::string& input);
 
 // A terminal of 24 rows and 80 columns with the program started on it.
 struct terminal_session {
-    pid_t pid = -1;      // the child to wait for: the program, or its shell
-    pid_t program = -1;  // the program, to send signals to
+    pid_t pid = -1;     // the child to wait for: the program, or its shell
+    pid_t program = -1; // the program, to send signals to
     int master = -1;
-    int slave = -1;  // kept open here, so the modes can be read after exit
+    int slave = -1; // kept open here, so the modes can be read after exit
     VTerm* emulator = nullptr;
-    termios modes_before{};  // read before the program started
+    termios modes_before{}; // read before the program started
     std::string output;
     int wait_status = -1;
 };

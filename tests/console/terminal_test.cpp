@@ -71,10 +71,15 @@ TEST_F(TerminalTest, KeysAsATerminalSendsThem)
     start();
     // Backspace is 127; arrows and a UTF-8 letter are ignored byte by byte;
     // Delete's ESC [ 3 ~ enters a 3; Ctrl-C, Ctrl-Z, Ctrl-S are keys.
-    type(session, "9\x7f" "8\x1b[D\r");
-    type(session, "\x03\x1a\x13" "1\xc3\xa9" "6\x1b[A\r");
-    type(session, "6\x1b[3~\x7f" "40\r");
-    type(session, "48\x08" "80\r");
+    type(session, "9\x7f"
+                  "8\x1b[D\r");
+    type(session, "\x03\x1a\x13"
+                  "1\xc3\xa9"
+                  "6\x1b[A\r");
+    type(session, "6\x1b[3~\x7f"
+                  "40\r");
+    type(session, "48\x08"
+                  "80\r");
     // At the question the rejected keys, the Ctrl-C and each byte of the
     // letter, are echoed and erased again.
     type(session, "x\x03\xc3\xa9\x1b[Bn");

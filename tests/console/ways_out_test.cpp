@@ -56,7 +56,8 @@ TEST_F(WaysOut, EndingSignalsRestoreTheModesAndEndByThatSignal)
 TEST_F(WaysOut, CtrlCFromTheKeyboardIsAnIgnoredKey)
 {
     start();
-    type(session, "\x03" "8\x03\r\x1c\x1a\r\r\rn");
+    type(session, "\x03"
+                  "8\x03\r\x1c\x1a\r\r\rn");
     ASSERT_TRUE(wait_for_exit(session));
     EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
     EXPECT_NE(session.output.find(":8\r\n"), std::string::npos);
