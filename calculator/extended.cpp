@@ -46,6 +46,15 @@ constexpr extended round_to_extended(u128 value, int exponent, bool sticky)
     return {significand, exponent};
 }
 
+// significand x 2^exponent, or the next value up, with a carry out of the
+// significand into the exponent.
+extended round_up_if(bool up, std::uint64_t significand, int exponent)
+{
+    if (up && ++significand == 0)
+        return {std::uint64_t{1} << 63, exponent + 1};
+    return {significand, exponent};
+}
+
 // Fixed-point product, 120 fraction bits, truncated. Both factors stay
 // below 2^122, so the result fits.
 u128 fixed_multiply(u128 a, u128 b)
@@ -142,29 +151,70 @@ double to_double(extended value)
     return std::bit_cast<double>((static_cast<std::uint64_t>(biased) << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
+namespace {
+
+// The dividend's significand shifted so that its quotient by the
+// divisor's has exactly 64 bits.
+int quotient_scale(extended dividend, std::uint64_t divisor)
+{
+    return dividend.significand >= divisor ? 63 : 64;
+}
+
+// Rounds the 64-bit quotient x 2^exponent whose exact value goes on by
+// remainder / divisor, 0 <= remainder < divisor.
+extended round_quotient(std::uint64_t quotient, u128 remainder, std::uint64_t divisor, int exponent)
+{
+    u128 twice = remainder << 1;
+    bool up = twice > divisor || (twice == divisor && (quotient & 1) != 0);
+    return round_up_if(up, quotient, exponent);
+}
+
+} // namespace
+
 extended divide(extended dividend, extended divisor)
 {
     if (dividend.significand == 0)
         return {0, 0};
-    // The quotient of the significands, scaled by 2^64, has 64 or 65 bits;
-    // one more bit from the remainder makes room for the rounding bit.
-    u128 numerator = u128{dividend.significand} << 64;
-    u128 quotient = numerator / divisor.significand;
-    u128 remainder = numerator - quotient * divisor.significand;
-    int exponent = dividend.exponent - divisor.exponent - 64;
-    if (quotient >> 64 == 0) {
-        remainder <<= 1;
-        bool bit = remainder >= divisor.significand;
-        quotient = (quotient << 1) | (bit ? 1 : 0);
-        remainder -= bit ? divisor.significand : 0;
-        --exponent;
+    int scale = quotient_scale(dividend, divisor.significand);
+    u128 numerator = u128{dividend.significand} << scale;
+    auto quotient = static_cast<std::uint64_t>(numerator / divisor.significand);
+    return round_quotient(quotient, numerator - u128{quotient} * divisor.significand, divisor.significand,
+                          dividend.exponent - divisor.exponent - scale);
+}
+
+extended divide(extended dividend, const prepared_divisor& divisor)
+{
+    if (dividend.significand == 0)
+        return {0, 0};
+    std::uint64_t significand = divisor.value.significand;
+    int scale = quotient_scale(dividend, significand);
+    u128 numerator = u128{dividend.significand} << scale;
+    // The high half of the numerator times the inverse underestimates the
+    // quotient by at most a few units; the remainder settles it exactly.
+    auto high = static_cast<std::uint64_t>(numerator >> 64);
+    std::uint64_t quotient = high + static_cast<std::uint64_t>((u128{high} * divisor.inverse_low) >> 64);
+    u128 remainder = numerator - u128{quotient} * significand;
+    while (remainder >= significand) {
+        ++quotient;
+        remainder -= significand;
     }
-    return round_to_extended(quotient, exponent, remainder != 0);
+    return round_quotient(quotient, remainder, significand, dividend.exponent - divisor.value.exponent - scale);
 }
 
 extended multiply(extended a, extended b)
 {
-    return round_to_extended(u128{a.significand} * b.significand, a.exponent + b.exponent, false);
+    // The product of two significands has 127 or 128 bits.
+    u128 product = u128{a.significand} * b.significand;
+    int exponent = a.exponent + b.exponent;
+    if (product >> 127 == 0) {
+        product <<= 1;
+        --exponent;
+    }
+    auto high = static_cast<std::uint64_t>(product >> 64);
+    auto low = static_cast<std::uint64_t>(product);
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    bool up = low > half || (low == half && (high & 1) != 0);
+    return round_up_if(up, high, exponent + 64);
 }
 
 // value = 2^k x m with 1 <= m < 2, and m = a x (m / a) with a = 1 + i/256
@@ -182,7 +232,12 @@ unsigned __int128 natural_log_fixed(std::uint32_t value)
     return static_cast<unsigned>(k) * ln_2_fixed + fixed(ln_table[i][0], ln_table[i][1]) + 2 * atanh_y;
 }
 
-constinit const extended ln_2 = round_to_extended(ln_2_fixed, -fraction_bits, false);
+namespace {
+constexpr extended rounded_ln_2 = round_to_extended(ln_2_fixed, -fraction_bits, false);
+} // namespace
+
+constinit const extended ln_2 = rounded_ln_2;
+constinit const prepared_divisor ln_2_divisor = prepare_divisor(rounded_ln_2);
 
 extended natural_log(std::uint32_t value)
 {

@@ -9,7 +9,7 @@
 
 double bits_per_pixel(std::uint32_t colors)
 {
-    return to_double(divide(natural_log(colors), ln_2));
+    return to_double(divide(natural_log(colors), ln_2_divisor));
 }
 
 double pixels_per_word(std::uint32_t word_bits, std::uint32_t colors)

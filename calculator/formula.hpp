@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Requires colors >= 2.
+// Requires colors >= 2. The dialogue never passes fewer colours, nor a
+// word of 0 bits: it reports those entries itself.
 double bits_per_pixel(std::uint32_t colors);
 // Requires word_bits >= 1 and colors >= 2.
 double pixels_per_word(std::uint32_t word_bits, std::uint32_t colors);
