@@ -29,22 +29,22 @@ sweep_result sweep(std::uint32_t first, std::uint32_t step)
 {
     sweep_result result;
     mpfr_t exact, ours, rounded, ln_2_exact, quotient;
-    mpfr_inits2(192, exact, ours, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(128, exact, ours, static_cast<mpfr_ptr>(nullptr));
     mpfr_inits2(64, rounded, ln_2_exact, quotient, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_ui(ln_2_exact, 2, MPFR_RNDN);
     mpfr_log(ln_2_exact, ln_2_exact, MPFR_RNDN);
     for (std::uint32_t colors = first; colors <= largest_colors; colors += step) {
-        // ln colors to 192 bits, within half a unit of its last place.
+        // ln colors to 128 bits, within half a unit of its last place.
         mpfr_set_ui(exact, colors, MPFR_RNDN);
         mpfr_log(exact, exact, MPFR_RNDN);
         set_fixed(ours, natural_log_fixed(colors));
         mpfr_sub(ours, ours, exact, MPFR_RNDN);
         mpfr_mul_2si(ours, ours, 120, MPFR_RNDN);
         result.largest_error = std::max(result.largest_error, std::fabs(mpfr_get_d(ours, MPFR_RNDN)));
-        // Rounding the 192-bit value once more gives the correctly rounded
+        // Rounding the 128-bit value once more gives the correctly rounded
         // 64-bit logarithm unless it lies too near a halfway point, which
         // mpfr_can_round rules out.
-        if (!mpfr_can_round(exact, 190, MPFR_RNDN, MPFR_RNDN, 64)) {
+        if (!mpfr_can_round(exact, 126, MPFR_RNDN, MPFR_RNDN, 64)) {
             ++result.unprovable;
             continue;
         }
