@@ -54,6 +54,7 @@ BENCHMARK(screen_size<x87_bytes_per_screen>)->Name("x87_long_double_bytes_per_sc
 
 // Keeps each benchmark's median over its repetitions.
 struct ratio_reporter : benchmark::ConsoleReporter {
+    ratio_reporter() : ConsoleReporter(OO_None) {}
     std::map<std::string, double> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
