@@ -100,8 +100,10 @@ u128 atanh_series(u128 z)
     std::uint64_t tail = odd_reciprocals.narrow[series_terms - 1];
     for (int j = series_terms - 2; j >= wide_terms; --j)
         tail = odd_reciprocals.narrow[j] + static_cast<std::uint64_t>((u128{narrow_z} * tail) >> 64);
-    u128 series = u128{tail} << (fraction_bits - 64);
-    for (int j = wide_terms - 1; j >= 0; --j)
+    // z times the 64-bit tail (64 fraction bits) has 120 fraction bits once
+    // the low 64 are dropped.
+    u128 series = odd_reciprocals.wide[wide_terms - 1] + (z >> 64) * tail + ((u128{static_cast<std::uint64_t>(z)} * tail) >> 64);
+    for (int j = wide_terms - 2; j >= 0; --j)
         series = odd_reciprocals.wide[j] + fixed_multiply(z, series);
     return series;
 }
