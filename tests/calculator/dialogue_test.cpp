@@ -2,6 +2,7 @@
 
 #include "calculator/formula.hpp"
 #include "tests/calculator/fake_keyboard.hpp"
+#include "tests/expected_texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +13,16 @@
 
 namespace {
 
-const std::string prompt_bits = "\nNumber of bits in a word         (2-64)      :";
-const std::string prompt_colors = "\nMax. number of colors in a pixel (2-33554432):";
-const std::string prompt_width = "\nNumber of pixels in x-axis       (1-65535)   :";
-const std::string prompt_height = "\nNumber of pixels in y-axis       (1-65535)   :";
-const std::string question = "Do you wish to repeat it again?";
-const std::string erase = "\b \b";
+using expected::entries;
+using expected::erase;
+using expected::prompt_bits;
+using expected::question;
 
 std::string report_of(double screen_size)
 {
     typed_keys typing;
     print_report(fake_keyboard(typing), screen_size);
     return typing.written;
-}
-
-std::string entries(const std::string& bits, const std::string& colors, const std::string& width, const std::string& height)
-{
-    return prompt_bits + bits + prompt_colors + colors + prompt_width + width + prompt_height + height;
 }
 
 // Columns of the decimal points of the report's four figures.
@@ -139,12 +133,7 @@ TEST(Dialogue, TypicalPassThenNo)
 {
     typed_keys typing{"8\r16\r640\r480\rn"};
     EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
-    EXPECT_EQ(typing.written, entries("8", "16", "640", "480") +
-                                  "\nIt takes 153600.000000 byte(s) to one screen.\n"
-                                  "Or          150.000000 kilobytes.\n"
-                                  "Or            0.146484 megabytes.\n"
-                                  "Or            0.000143 gigabytes.\n" +
-                                  question + "n");
+    EXPECT_EQ(typing.written, expected::typical_pass + "n");
 }
 
 TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)

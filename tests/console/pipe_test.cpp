@@ -1,32 +1,21 @@
 #include "tests/console/program.hpp"
+#include "tests/expected_texts.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
 
-const std::string first_prompt = "\nNumber of bits in a word         (2-64)      :";
-const std::string second_prompt = "\nMax. number of colors in a pixel (2-33554432):";
+using expected::typical_pass;
+const std::string& first_prompt = expected::prompt_bits;
+const std::string& second_prompt = expected::prompt_colors;
 
-const std::string typical_pass = "\nNumber of bits in a word         (2-64)      :8"
-                                 "\nMax. number of colors in a pixel (2-33554432):16"
-                                 "\nNumber of pixels in x-axis       (1-65535)   :640"
-                                 "\nNumber of pixels in y-axis       (1-65535)   :480"
-                                 "\nIt takes 153600.000000 byte(s) to one screen.\n"
-                                 "Or          150.000000 kilobytes.\n"
-                                 "Or            0.146484 megabytes.\n"
-                                 "Or            0.000143 gigabytes.\n"
-                                 "Do you wish to repeat it again?";
-
-const std::string one_pixel_pass = "\nNumber of bits in a word         (2-64)      :8"
-                                   "\nMax. number of colors in a pixel (2-33554432):2"
-                                   "\nNumber of pixels in x-axis       (1-65535)   :1"
-                                   "\nNumber of pixels in y-axis       (1-65535)   :1"
+const std::string one_pixel_pass = expected::entries("8", "2", "1", "1") +
                                    "\nIt takes 0.125000 byte(s) to one screen.\n"
                                    "Or       0.000122 kilobytes.\n"
                                    "Or       0.000000 megabytes.\n"
-                                   "Or       0.000000 gigabytes.\n"
-                                   "Do you wish to repeat it again?";
+                                   "Or       0.000000 gigabytes.\n" +
+                                   expected::question;
 
 void expect_exit(const piped_run& run, int status)
 {
@@ -36,11 +25,11 @@ void expect_exit(const piped_run& run, int status)
 
 TEST(Pipe, OneEntryPerLineWithAnyLineEnd)
 {
-    const std::string expected = typical_pass + "y" + one_pixel_pass + "n";
+    const std::string two_passes = typical_pass + "y" + one_pixel_pass + "n";
     for (const char* input : {"8\n16\n640\n480\ny\n8\n2\n1\n1\nn\n", "8\r\n16\r\n640\r\n480\r\ny\r\n8\r\n2\r\n1\r\n1\r\nn\r\n",
                               "8\r16\r640\r480\ry\r8\r2\r1\r1\rn", "8\n16\n640\n480\nyes\n8\n2\n1\n1\nno thanks\n"}) {
         piped_run run = run_piped(input);
-        EXPECT_EQ(run.output, expected) << testing::PrintToString(std::string(input));
+        EXPECT_EQ(run.output, two_passes) << testing::PrintToString(std::string(input));
         expect_exit(run, 0);
     }
 }

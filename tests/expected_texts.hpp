@@ -1,0 +1,31 @@
+// The program's texts as a user sees them, written out once for the tests
+// that compare output byte for byte.
+#pragma once
+
+#include <string>
+
+namespace expected {
+
+inline const std::string prompt_bits = "\nNumber of bits in a word         (2-64)      :";
+inline const std::string prompt_colors = "\nMax. number of colors in a pixel (2-33554432):";
+inline const std::string prompt_width = "\nNumber of pixels in x-axis       (1-65535)   :";
+inline const std::string prompt_height = "\nNumber of pixels in y-axis       (1-65535)   :";
+inline const std::string question = "Do you wish to repeat it again?";
+inline const std::string erase = "\b \b";
+
+// The four prompts, each followed by the digits echoed behind it.
+inline std::string entries(const std::string& bits, const std::string& colors, const std::string& width, const std::string& height)
+{
+    return prompt_bits + bits + prompt_colors + colors + prompt_width + width + prompt_height + height;
+}
+
+// The report for 8 bits, 16 colours, 640 x 480 pixels.
+inline const std::string typical_report = "\nIt takes 153600.000000 byte(s) to one screen.\n"
+                                          "Or          150.000000 kilobytes.\n"
+                                          "Or            0.146484 megabytes.\n"
+                                          "Or            0.000143 gigabytes.\n";
+
+// One pass of 8, 16, 640 and 480, up to the question.
+inline const std::string typical_pass = entries("8", "16", "640", "480") + typical_report + question;
+
+} // namespace expected
