@@ -62,15 +62,15 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
 
 TEST(Pipe, ManyPassesThroughOnePipe)
 {
-    std::string input, expected;
+    std::string input, output_wanted;
     for (int pass = 0; pass < 2000; ++pass) {
         input += "8\n16\n640\n480\ny\n";
-        expected += typical_pass + "y";
+        output_wanted += typical_pass + "y";
     }
     input += "8\n2\n1\n1\nN\n";
-    expected += one_pixel_pass + "N";
+    output_wanted += one_pixel_pass + "N";
     piped_run run = run_piped(input);
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, output_wanted);
     expect_exit(run, 0);
 }
 
