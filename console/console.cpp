@@ -82,9 +82,9 @@ void set_handler(int signal_number, void (*handler)(int))
     sigaction(signal_number, &action, nullptr);
 }
 
-// Ends the process by signal_number's default action, as if it had never
-// been caught.
-void die_by(int signal_number)
+// Takes signal_number's default action, as if it had never been caught:
+// the process ends, or for SIGTSTP stops until it is continued.
+void take_default_action(int signal_number)
 {
     set_handler(signal_number, SIG_DFL);
     sigset_t only;
@@ -97,14 +97,14 @@ void die_by(int signal_number)
 void on_ending_signal(int signal_number)
 {
     restore_modes();
-    die_by(signal_number);
+    take_default_action(signal_number);
 }
 
 void on_stop(int /*signal_number*/)
 {
     int saved_errno = errno;
     restore_modes();
-    die_by(SIGTSTP);
+    take_default_action(SIGTSTP);
     // Continued: on_continue has put the single-key modes back.
     set_handler(SIGTSTP, on_stop);
     errno = saved_errno;
@@ -316,7 +316,7 @@ int console_close(int status)
     if (write_error == 0)
         return status;
     if (write_error == EPIPE && !sigpipe_ignored)
-        die_by(SIGPIPE);
+        take_default_action(SIGPIPE);
     report_write_error();
     return 1;
 }
