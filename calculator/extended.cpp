@@ -3,7 +3,6 @@
 #include "calculator/log_table.hpp"
 
 #include <bit>
-#include <cstring>
 
 namespace {
 
