@@ -21,6 +21,15 @@ constexpr int bit_length(u128 value)
     return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
+// significand x 2^exponent, or the next value up, with a carry out of the
+// significand into the exponent.
+constexpr extended round_up_if(bool up, std::uint64_t significand, int exponent)
+{
+    if (up && ++significand == 0)
+        return {std::uint64_t{1} << 63, exponent + 1};
+    return {significand, exponent};
+}
+
 // Rounds value x 2^exponent to a 64-bit significand, to nearest, ties to
 // even; sticky says that nonzero bits below value were already dropped.
 constexpr extended round_to_extended(u128 value, int exponent, bool sticky)
@@ -37,21 +46,7 @@ constexpr extended round_to_extended(u128 value, int exponent, bool sticky)
     u128 rest = value & ((u128{1} << dropped) - 1);
     u128 half = u128{1} << (dropped - 1);
     bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
-    exponent += dropped;
-    if (up && ++significand == 0) {
-        significand = std::uint64_t{1} << 63;
-        ++exponent;
-    }
-    return {significand, exponent};
-}
-
-// significand x 2^exponent, or the next value up, with a carry out of the
-// significand into the exponent.
-extended round_up_if(bool up, std::uint64_t significand, int exponent)
-{
-    if (up && ++significand == 0)
-        return {std::uint64_t{1} << 63, exponent + 1};
-    return {significand, exponent};
+    return round_up_if(up, significand, exponent + dropped);
 }
 
 // Fixed-point product, 120 fraction bits, truncated. Both factors stay
@@ -117,6 +112,22 @@ u128 fixed_quotient(std::uint64_t p, std::uint64_t q)
     return (first << (fraction_bits - 64)) | second;
 }
 
+// The dividend's significand shifted so that its quotient by the
+// divisor's has exactly 64 bits.
+int quotient_scale(extended dividend, std::uint64_t divisor)
+{
+    return dividend.significand >= divisor ? 63 : 64;
+}
+
+// Rounds the 64-bit quotient x 2^exponent whose exact value goes on by
+// remainder / divisor, 0 <= remainder < divisor.
+extended round_quotient(std::uint64_t quotient, u128 remainder, std::uint64_t divisor, int exponent)
+{
+    u128 twice = remainder << 1;
+    bool up = twice > divisor || (twice == divisor && (quotient & 1) != 0);
+    return round_up_if(up, quotient, exponent);
+}
+
 } // namespace
 
 extended extended_from_integer(std::uint64_t value)
@@ -151,26 +162,6 @@ double to_double(extended value)
     int biased = exponent + 1075;
     return std::bit_cast<double>((static_cast<std::uint64_t>(biased) << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
-
-namespace {
-
-// The dividend's significand shifted so that its quotient by the
-// divisor's has exactly 64 bits.
-int quotient_scale(extended dividend, std::uint64_t divisor)
-{
-    return dividend.significand >= divisor ? 63 : 64;
-}
-
-// Rounds the 64-bit quotient x 2^exponent whose exact value goes on by
-// remainder / divisor, 0 <= remainder < divisor.
-extended round_quotient(std::uint64_t quotient, u128 remainder, std::uint64_t divisor, int exponent)
-{
-    u128 twice = remainder << 1;
-    bool up = twice > divisor || (twice == divisor && (quotient & 1) != 0);
-    return round_up_if(up, quotient, exponent);
-}
-
-} // namespace
 
 extended divide(extended dividend, extended divisor)
 {

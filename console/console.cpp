@@ -122,14 +122,17 @@ void on_continue(int /*signal_number*/)
 
 // A signal that was ignored when the program started stays ignored, as
 // for any tool started in the background.
+bool ignored_at_start(int signal_number)
+{
+    struct sigaction current = {};
+    sigaction(signal_number, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
 void catch_unless_ignored(int signal_number, void (*handler)(int))
 {
-    struct sigaction action = {}, previous = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous);
-    if (previous.sa_handler == SIG_IGN)
-        sigaction(signal_number, &previous, nullptr);
+    if (!ignored_at_start(signal_number))
+        set_handler(signal_number, handler);
 }
 
 void install_handlers()
@@ -144,9 +147,7 @@ void install_handlers()
 // single-key modes: SIGPIPE waits until the modes are back.
 void hold_sigpipe()
 {
-    struct sigaction previous = {};
-    sigaction(SIGPIPE, nullptr, &previous);
-    sigpipe_ignored = previous.sa_handler == SIG_IGN;
+    sigpipe_ignored = ignored_at_start(SIGPIPE);
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);

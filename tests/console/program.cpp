@@ -47,6 +47,19 @@ bool read_some(terminal_session& session, int timeout_ms)
 
 using clock = std::chrono::steady_clock;
 
+// Reads the program's output until done() holds; false if it still does
+// not after 10 s.
+template <typename Condition> bool read_until(terminal_session& session, Condition done)
+{
+    auto deadline = clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (clock::now() > deadline)
+            return false;
+        read_some(session, 20);
+    }
+    return true;
+}
+
 } // namespace
 
 piped_run run_piped(const std::string& input)
@@ -153,9 +166,7 @@ terminal_session start_on_terminal(const launch_options& options)
     write_all(session.master, options.typed_before_start);
     // The terminal takes keys in asynchronously: only once it has echoed
     // them are they waiting in its line buffer, typed before the start.
-    auto deadline = clock::now() + std::chrono::seconds(10);
-    while (session.output.size() < options.typed_before_start.size() && clock::now() < deadline)
-        read_some(session, 20);
+    read_until(session, [&] { return session.output.size() >= options.typed_before_start.size(); });
     tcgetattr(session.slave, &session.modes_before);
     session.pid = fork();
     if (session.pid == 0) {
@@ -180,23 +191,13 @@ void type(terminal_session& session, const std::string& keys)
 
 bool wait_for_output(terminal_session& session, const std::string& text)
 {
-    auto deadline = clock::now() + std::chrono::seconds(10);
-    while (session.output.find(text) == std::string::npos) {
-        if (clock::now() > deadline)
-            return false;
-        read_some(session, 50);
-    }
-    return true;
+    return read_until(session, [&] { return session.output.find(text) != std::string::npos; });
 }
 
 bool wait_for_exit(terminal_session& session)
 {
-    auto deadline = clock::now() + std::chrono::seconds(10);
-    while (waitpid(session.pid, &session.wait_status, WNOHANG) == 0) {
-        if (clock::now() > deadline)
-            return false;
-        read_some(session, 20);
-    }
+    if (!read_until(session, [&] { return waitpid(session.pid, &session.wait_status, WNOHANG) != 0; }))
+        return false;
     while (read_some(session, 20)) {}
     return true;
 }
@@ -218,24 +219,12 @@ char process_state(pid_t pid)
 
 bool wait_for_stop(terminal_session& session)
 {
-    auto deadline = clock::now() + std::chrono::seconds(10);
-    while (process_state(session.program) != 'T') {
-        if (clock::now() > deadline)
-            return false;
-        read_some(session, 20);
-    }
-    return true;
+    return read_until(session, [&] { return process_state(session.program) == 'T'; });
 }
 
 bool wait_for_modes(terminal_session& session, bool (*wanted)(const termios&))
 {
-    auto deadline = clock::now() + std::chrono::seconds(10);
-    while (!wanted(terminal_modes(session))) {
-        if (clock::now() > deadline)
-            return false;
-        read_some(session, 20);
-    }
-    return true;
+    return read_until(session, [&] { return wanted(terminal_modes(session)); });
 }
 
 void finish(terminal_session& session)
