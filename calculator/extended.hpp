@@ -5,6 +5,8 @@
 // operations the formula needs; each rounds once, to nearest, ties to even.
 #pragma once
 
+#include "calculator/uint128.hpp"
+
 #include <cstdint>
 
 // significand x 2^exponent; the significand's top bit is set, or the
@@ -14,9 +16,38 @@ struct extended {
     std::int32_t exponent;
 };
 
+// significand x 2^exponent, or the next value up, with a carry out of the
+// significand into the exponent.
+constexpr extended round_up_if(bool up, std::uint64_t significand, std::int32_t exponent)
+{
+    if (up && ++significand == 0)
+        return {std::uint64_t{1} << 63, exponent + 1};
+    return {significand, exponent};
+}
+
+// Rounds value x 2^exponent to a 64-bit significand, to nearest, ties to
+// even.
+constexpr extended round_to_extended(uint128 value, std::int32_t exponent)
+{
+    if (value == 0)
+        return {0, 0};
+    int length = value.bit_length();
+    if (length <= 64) {
+        int shift = 64 - length;
+        return {value.low() << shift, exponent - shift};
+    }
+    int dropped = length - 64;
+    std::uint64_t significand = (value >> dropped).low();
+    uint128 rest = value & ((uint128{1} << dropped) - 1);
+    uint128 half = uint128{1} << (dropped - 1);
+    bool up = rest > half || (rest == half && (significand & 1) != 0);
+    return round_up_if(up, significand, exponent + dropped);
+}
+
 // Exact: every 64-bit integer fits the significand.
 extended extended_from_integer(std::uint64_t value);
-// Exact: a double's 53 bits fit the significand. value >= 0.
+// Exact for 0 and every normal double: its 53 bits fit the significand.
+// value >= 0.
 extended extended_from_double(double value);
 // Rounds the 64-bit significand to 53 bits. Assumes the result is 0 or a
 // normal double, as every value of the formula is.
@@ -29,23 +60,12 @@ struct prepared_divisor {
     extended value;
     std::uint64_t inverse_low;
 };
-constexpr prepared_divisor prepare_divisor(extended divisor)
+constexpr prepared_divisor prepare_divisor(extended divisor) noexcept
 {
-    unsigned __int128 inverse = ~static_cast<unsigned __int128>(0) / divisor.significand;
-    return {divisor, static_cast<std::uint64_t>(inverse)};
+    return {divisor, (~uint128{0} / divisor.significand).low()};
 }
 // The same quotient as divide(dividend, divisor.value), without a division.
 extended divide(extended dividend, const prepared_divisor& divisor);
 
 // Product rounded to 64 bits.
 extended multiply(extended a, extended b);
-
-// ln value, correctly rounded to 64 bits, for 2 <= value <= 2^25 (proven
-// for every one of them by the tests).
-extended natural_log(std::uint32_t value);
-// ln 2 as natural_log(2) gives it, worked out once, and prepared as a
-// divisor.
-extern const extended ln_2;
-extern const prepared_divisor ln_2_divisor;
-// ln value in fixed point with 120 fraction bits, before that rounding.
-unsigned __int128 natural_log_fixed(std::uint32_t value);

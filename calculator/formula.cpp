@@ -1,6 +1,6 @@
 #include "calculator/formula.hpp"
 
-#include "calculator/extended.hpp"
+#include "calculator/logarithm.hpp"
 
 // Each step is formed with a 64-bit significand, rounded to nearest even;
 // bits_per_pixel and pixels_per_word are rounded once more, to double, and

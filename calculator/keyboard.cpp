@@ -1,5 +1,6 @@
 #include "calculator/keyboard.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,5 +16,5 @@ void print(const keyboard& keys, const char* format, ...)
     int size = vsnprintf(text, sizeof text, format, arguments); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(arguments);
     if (size > 0)
-        keys.write(keys.context, text, static_cast<std::size_t>(size) < sizeof text ? size : sizeof text - 1);
+        keys.write(keys.context, text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
 }

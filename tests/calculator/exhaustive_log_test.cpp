@@ -2,8 +2,8 @@
 // the correctly rounded 64-bit value and bits_per_pixel equals the
 // oracle's. Also measures how far the fixed-point logarithm strays from
 // the exact one before it is rounded.
-#include "calculator/extended.hpp"
 #include "calculator/formula.hpp"
+#include "calculator/logarithm.hpp"
 #include "tests/calculator/oracle.hpp"
 
 #include <algorithm>
@@ -83,6 +83,7 @@ TEST(ExhaustiveLogarithm, EveryColourCountRoundsCorrectly)
             total.first_wrong = part.first_wrong;
     }
     std::printf("largest error of the fixed-point logarithm: %.3f units of 2^-120\n", total.largest_error);
+    EXPECT_LE(total.largest_error, log_error_bound);
     EXPECT_EQ(total.unprovable, 0u);
     EXPECT_EQ(total.wrong_logarithms, 0u) << "e.g. " << total.first_wrong;
     EXPECT_EQ(total.wrong_bits_per_pixel, 0u) << "e.g. " << total.first_wrong;

@@ -1,7 +1,10 @@
 #include "calculator/formula.hpp"
 
+#include "tests/calculator/oracle.hpp"
+
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -30,6 +33,11 @@ const formula_case cases[] = {
     {7, 33554431, 65535, 65535, 24.999999957004338, 0.28000000048155144, 15338700777.191525},
     {8, 256, 0, 200, 8, 1, 0},
     {8, 256, 320, 0, 8, 1, 0},
+    // (1/7) x 7 rounds up across a power of two: the carry out of the
+    // significand raises the exponent.
+    {7, 2, 1, 7, 1, 7, 1},
+    // An exact tie in the last product, 1023.75 at 64 bits, goes to even.
+    {32, 16777216, 455, 3, 24, 1.3333333333333333, 1023.75},
 };
 
 TEST(Formula, MatchesTheTableBitForBit)
@@ -56,6 +64,19 @@ TEST(Formula, EmptyScreenIsExactlyZero)
             EXPECT_EQ(bytes_per_screen(word_bits, colors, 65535, 0), 0.0);
             EXPECT_FALSE(std::signbit(bytes_per_screen(word_bits, colors, 0, 0)));
         }
+}
+
+TEST(Formula, MatchesTheOracleOnRandomEntries)
+{
+    std::mt19937_64 random(20261220);
+    std::uniform_int_distribution<std::uint32_t> bits(1, 64), colors(2, 33554432), small_colors(2, 1000), pixels(0, 65535);
+    for (int n = 0; n < 1000000; ++n) {
+        std::uint32_t w = bits(random), c = n % 4 == 0 ? small_colors(random) : colors(random), x = pixels(random), y = pixels(random);
+        oracle_figures expected = oracle_formula(w, c, x, y);
+        ASSERT_EQ(bits_per_pixel(c), expected.bits_per_pixel) << c;
+        ASSERT_EQ(pixels_per_word(w, c), expected.pixels_per_word) << w << " " << c;
+        ASSERT_EQ(bytes_per_screen(w, c, x, y), expected.result) << w << " " << c << " " << x << " " << y;
+    }
 }
 
 } // namespace

@@ -38,12 +38,12 @@ void set_extended(mpfr_t x, extended value)
     mpfr_set_uj_2exp(x, value.significand, value.exponent, MPFR_RNDN);
 }
 
-void set_fixed(mpfr_t x, unsigned __int128 value)
+void set_fixed(mpfr_t x, uint128 value)
 {
-    mpfr_set_uj_2exp(x, static_cast<std::uint64_t>(value >> 64), 64 - 120, MPFR_RNDN);
+    mpfr_set_uj_2exp(x, value.high(), 64 - 120, MPFR_RNDN);
     mpfr_t low;
     mpfr_init2(low, 64);
-    mpfr_set_uj_2exp(low, static_cast<std::uint64_t>(value), -120, MPFR_RNDN);
+    mpfr_set_uj_2exp(low, value.low(), -120, MPFR_RNDN);
     mpfr_add(x, x, low, MPFR_RNDN);
     mpfr_clear(low);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calculator/extended.hpp"
+#include "calculator/uint128.hpp"
 
 #include <cstdint>
 #include <mpfr.h>
@@ -17,4 +18,4 @@ oracle_figures oracle_formula(std::uint32_t word_bits, std::uint32_t colors, std
 // An exact copy of value in x, which needs at least 64 bits of precision.
 void set_extended(mpfr_t x, extended value);
 // value x 2^-120 exactly; x needs at least 128 bits of precision.
-void set_fixed(mpfr_t x, unsigned __int128 value);
+void set_fixed(mpfr_t x, uint128 value);

@@ -1,39 +1,88 @@
 #!/usr/bin/env bash
-# Builds the formula digest with g++ and clang++ at -O0 and -O3, and for
-# aarch64 (run under qemu), and checks that every build prints the same
-# doubles as the first. Usage: same_digits.sh SOURCE_DIR WORK_DIR
+# Builds the formula digest with CMake for every target at hand: x86-64
+# with g++ and clang++ at -O0 and -O3 and with the portable 128-bit
+# arithmetic, and i686, armhf, aarch64, s390x, riscv64 and ppc64le with
+# Debian's cross compilers, run under qemu-user. Every build must print the
+# same figures as the first. The whole program, built statically for i686
+# and armhf, must also print the same bytes as the native build for a
+# scripted session through a pipe.
+# Usage: same_digits.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM
 set -euo pipefail
 source_dir=$1
 work=$2
+native_program=$3
 mkdir -p "$work"
-sources=("$source_dir/calculator/extended.cpp" "$source_dir/calculator/formula.cpp" "$source_dir/tests/platforms/formula_digest.cpp")
-flags=(-std=c++20 -ffp-contract=off -fno-exceptions -I"$source_dir")
+
+# name, then the CMake variables of the build
+configure() {
+  local name=$1
+  shift
+  cmake -S "$source_dir" -B "$work/$name" -DSCREENMEM_TESTS=OFF "$@" >"$work/$name.configure.log" ||
+    { cat "$work/$name.configure.log" >&2; return 1; }
+}
+cross() {
+  local name=$1 processor=$2 triple=$3
+  configure "$name" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" \
+    -DCMAKE_CXX_COMPILER="$triple-g++" -DCMAKE_EXE_LINKER_FLAGS=-static
+}
 
 builds=()
-for compiler in g++ clang++; do
-  for level in -O0 -O3; do
-    name="$compiler$level"
-    "$compiler" "${flags[@]}" "$level" "${sources[@]}" -o "$work/$name"
-    "$work/$name" >"$work/$name.txt"
-    builds+=("$name")
-  done
+runners=()
+add() { builds+=("$1"); runners+=("$2"); }
+
+native="-DSCREENMEM_WERROR=ON"
+configure g++-O0 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug $native && add g++-O0 ""
+configure g++-O3 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release $native && add g++-O3 ""
+configure clang++-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug $native && add clang++-O0 ""
+configure clang++-O3 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $native && add clang++-O3 ""
+configure portable -DCMAKE_CXX_COMPILER=g++ -DSCREENMEM_PORTABLE_UINT128=ON $native && add portable ""
+
+missing=()
+for target in "i686 i686-linux-gnu qemu-i386" "armhf arm-linux-gnueabihf qemu-arm" "aarch64 aarch64-linux-gnu qemu-aarch64" \
+  "s390x s390x-linux-gnu qemu-s390x" "riscv64 riscv64-linux-gnu qemu-riscv64" "ppc64le powerpc64le-linux-gnu qemu-ppc64le"; do
+  read -r name triple runner <<<"$target"
+  if command -v "$triple-g++" >/dev/null && command -v "$runner" >/dev/null; then
+    processor=${triple%%-*}
+    cross "$name" "$processor" "$triple" && add "$name" "$runner"
+  else
+    missing+=("$name")
+  fi
 done
-if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
-  aarch64-linux-gnu-g++ "${flags[@]}" -O3 -static "${sources[@]}" -o "$work/aarch64"
-  qemu-aarch64 "$work/aarch64" >"$work/aarch64.txt"
-  builds+=(aarch64)
-elif [ "${CI:-}" = true ]; then
-  echo "the aarch64 cross compiler or qemu-aarch64 is missing" >&2
-  exit 1
+if ((${#missing[@]})); then
+  echo "no cross compiler or qemu for: ${missing[*]}" >&2
+  [ "${CI:-}" = true ] && exit 1
 fi
 
 status=0
-for name in "${builds[@]}"; do
+for i in "${!builds[@]}"; do
+  name=${builds[$i]}
+  cmake --build "$work/$name" --target formula_digest -j"$(nproc)" >"$work/$name.build.log" 2>&1 ||
+    { cat "$work/$name.build.log" >&2; exit 1; }
+  grep -E "warning" "$work/$name.build.log" >&2 || true
+  ${runners[$i]} "$work/$name/formula_digest" >"$work/$name.txt"
   if cmp -s "$work/${builds[0]}.txt" "$work/$name.txt"; then
     echo "$name: the same $(wc -l <"$work/$name.txt") figures"
   else
     echo "$name: different figures:" >&2
     diff "$work/${builds[0]}.txt" "$work/$name.txt" | head -5 >&2
+    status=1
+  fi
+done
+
+# A multi-pass session, with every line end and a rejected answer.
+session=$'8\n16\n640\n480\ny\n8\n3\n1024\n768\nmaybe\n\n1\n2\n1\n1\nyes\n7\n33554431\n65535\n65535\nn\n'
+printf '%s' "$session" | "$native_program" >"$work/session.native" || true
+for i in "${!builds[@]}"; do
+  name=${builds[$i]}
+  case $name in i686 | armhf) ;; *) continue ;; esac
+  cmake --build "$work/$name" --target screenmem -j"$(nproc)" >"$work/$name.program.log" 2>&1 ||
+    { cat "$work/$name.program.log" >&2; exit 1; }
+  printf '%s' "$session" | ${runners[$i]} "$work/$name/screenmem" >"$work/session.$name" || true
+  if cmp -s "$work/session.native" "$work/session.$name"; then
+    echo "$name: the same session, $(wc -c <"$work/session.$name") bytes"
+  else
+    echo "$name: a different session:" >&2
+    cmp "$work/session.native" "$work/session.$name" >&2 || true
     status=1
   fi
 done
