@@ -3,8 +3,6 @@
 #include "calculator/entry.hpp"
 #include "calculator/formula.hpp"
 
-#include <cstdio>
-
 namespace {
 
 struct field {
@@ -89,33 +87,35 @@ std::uint8_t digit_count(std::uint64_t value)
     return count;
 }
 
-std::uint64_t printed_integer_part(double value)
+std::uint64_t printed_integer_part(const printed_figure& figure)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lf", value);
     std::uint64_t integer_part = 0;
-    for (const char* digit = text; *digit >= '0' && *digit <= '9'; ++digit)
-        integer_part = integer_part * 10 + static_cast<std::uint64_t>(*digit - '0');
+    for (std::uint8_t i = 0; i < figure.size && figure.text[i] >= '0' && figure.text[i] <= '9'; ++i)
+        integer_part = integer_part * 10 + static_cast<std::uint64_t>(figure.text[i] - '0');
     return integer_part;
 }
 
+// Each figure is formatted once: the same text gives the digits it is
+// aligned by and what is printed.
 void print_report(const keyboard& keys, double screen_size)
 {
     print(keys, "%s", "\nIt takes");
-    print(keys, " %lf ", screen_size);
+    printed_figure size_figure = format_figure(screen_size);
+    print_figure(keys, " %lf ", size_figure);
     print(keys, "%s", "byte(s) to one screen.\n");
-    std::uint8_t reference_digits = digit_count(printed_integer_part(screen_size));
+    std::uint8_t reference_digits = digit_count(printed_integer_part(size_figure));
     // Dividing by a power of two is exact: the lines show the size divided
     // by 1024, 1048576 and 1073741824.
     constexpr float divisor = 1024.0f;
     double unit_value = screen_size;
     for (const char* format : unit_formats) {
         unit_value /= divisor;
-        std::uint8_t indent = reference_digits - digit_count(printed_integer_part(unit_value));
+        printed_figure unit_figure = format_figure(unit_value);
+        auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(printed_integer_part(unit_figure)));
         print(keys, "%s", "Or       ");
         for (std::uint8_t space = 0; space < indent; ++space)
             print(keys, "%s", " ");
-        print(keys, format, unit_value);
+        print_figure(keys, format, unit_figure);
     }
 }
 

@@ -1,20 +1,65 @@
 #include "calculator/keyboard.hpp"
 
-#include <algorithm>
+#include "calculator/six_decimals.hpp"
+
 #include <cstdarg>
-#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Writes format's literal text and, at each conversion, what convert
+// writes for it ('c', 's' or 'f' for %lf). Each piece goes straight to the
+// keyboard's write; nothing is cut short.
+template <typename Convert> void print_with(const keyboard& keys, const char* format, Convert convert)
+{
+    const char* literal = format;
+    const char* at = format;
+    for (; *at != '\0'; ++at) {
+        if (*at != '%')
+            continue;
+        if (at > literal)
+            keys.write(keys.context, literal, static_cast<std::size_t>(at - literal));
+        bool long_float = at[1] == 'l';
+        convert(long_float ? 'f' : at[1]);
+        at += long_float ? 2 : 1;
+        literal = at + 1;
+    }
+    if (at > literal)
+        keys.write(keys.context, literal, static_cast<std::size_t>(at - literal));
+}
+
+} // namespace
 
 void print(const keyboard& keys, const char* format, ...)
 {
-    // The longest text is a report figure: 12 integer digits, the point,
-    // six decimals and the words around it.
-    char text[96];
     va_list arguments;
     va_start(arguments, format);
-    // The analyzer loses track of va_start here and reports the list as
-    // uninitialized.
-    int size = vsnprintf(text, sizeof text, format, arguments); // NOLINT(clang-analyzer-valist.Uninitialized)
+    // The analyzer does not follow va_start into the lambda and reports the
+    // list as uninitialized at each va_arg.
+    print_with(keys, format, [&keys, &arguments](char conversion) {
+        if (conversion == 'c') {
+            auto character = static_cast<char>(va_arg(arguments, int)); // NOLINT(clang-analyzer-valist.Uninitialized)
+            keys.write(keys.context, &character, 1);
+        } else if (conversion == 's') {
+            const char* text = va_arg(arguments, const char*); // NOLINT(clang-analyzer-valist.Uninitialized)
+            keys.write(keys.context, text, std::strlen(text));
+        } else if (conversion == 'f') {
+            printed_figure figure = format_figure(va_arg(arguments, double)); // NOLINT(clang-analyzer-valist.Uninitialized)
+            keys.write(keys.context, figure.text, figure.size);
+        }
+    });
     va_end(arguments);
-    if (size > 0)
-        keys.write(keys.context, text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
+}
+
+printed_figure format_figure(double value)
+{
+    static_assert(sizeof printed_figure::text >= six_decimals_size);
+    printed_figure figure{};
+    figure.size = static_cast<std::uint8_t>(format_six_decimals(value, figure.text));
+    return figure;
+}
+
+void print_figure(const keyboard& keys, const char* format, const printed_figure& figure)
+{
+    print_with(keys, format, [&keys, &figure](char /*conversion*/) { keys.write(keys.context, figure.text, figure.size); });
 }

@@ -17,5 +17,23 @@ struct keyboard {
     void (*answer_taken)(void* context);
 };
 
-// printf-style output through the keyboard's write.
-void print(const keyboard& keys, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#if defined(__GNUC__)
+#define SCREENMEM_PRINTF_STYLE(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
+#else
+#define SCREENMEM_PRINTF_STYLE(format_index, first_argument)
+#endif
+
+// printf-style output through the keyboard's write, for the conversions
+// the program's texts use: %c, %s and %lf (as printf gives it, six
+// decimals, for 0 <= value < 2^44).
+void print(const keyboard& keys, const char* format, ...) SCREENMEM_PRINTF_STYLE(2, 3);
+
+// A figure formatted once, as "%lf" prints it, so that the report can
+// align it by its printed digits and then print the same text.
+struct printed_figure {
+    char text[24];
+    std::uint8_t size;
+};
+printed_figure format_figure(double value);
+// Prints format, whose one conversion is %lf, with the figure's text.
+void print_figure(const keyboard& keys, const char* format, const printed_figure& figure);

@@ -173,6 +173,11 @@ void write_output(const char* bytes, std::size_t size)
 {
     if (write_error != 0)
         return;
+    if (size <= sizeof output - output_size) {
+        std::memcpy(output + output_size, bytes, size);
+        output_size += size;
+        return;
+    }
     while (size > 0) {
         if (output_size == sizeof output)
             flush_output();

@@ -47,11 +47,11 @@ TEST(DigitCount, CountsDecimalDigits)
 
 TEST(PrintedIntegerPart, IsWhatTheFigureShows)
 {
-    EXPECT_EQ(printed_integer_part(9.9999996), 10u);
-    EXPECT_EQ(printed_integer_part(9.9999994), 9u);
-    EXPECT_EQ(printed_integer_part(0.0), 0u);
-    EXPECT_EQ(printed_integer_part(107370905625.0), 107370905625u);
-    EXPECT_EQ(printed_integer_part(std::nextafter(1000000.0, 0.0)), 1000000u);
+    EXPECT_EQ(printed_integer_part(format_figure(9.9999996)), 10u);
+    EXPECT_EQ(printed_integer_part(format_figure(9.9999994)), 9u);
+    EXPECT_EQ(printed_integer_part(format_figure(0.0)), 0u);
+    EXPECT_EQ(printed_integer_part(format_figure(107370905625.0)), 107370905625u);
+    EXPECT_EQ(printed_integer_part(format_figure(std::nextafter(1000000.0, 0.0))), 1000000u);
 }
 
 TEST(Report, TypicalScreen)
