@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR, makes the Debian package,
 # unpacks it into a scratch root with dpkg-deb -x and runs a piped pass
-# with the packaged program. Usage: check.sh BUILD_DIR
+# with the packaged program; checks the package with lintian, the program's
+# hardening with readelf and nm, and that two builds of the source from two
+# directories at one SOURCE_DATE_EPOCH give the same package byte for byte.
+# Usage: check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+passes=0
 failures=0
 check() {
   local what=$1
   shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
 }
 
 DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /usr/local >/dev/null
@@ -31,5 +36,32 @@ check "the package holds no plain manual" test ! -e "$scratch/root/usr/share/man
 output=$(printf '8\n16\n640\n480\nn\n' | "$scratch/root/usr/bin/screenmem")
 check "the packaged program runs a piped pass" grep -q '^Or            0.146484 megabytes\.$' <<<"$output"
 
-echo "packaging: $((9 - failures)) passed, $failures failed"
+# Every tag lintian knows, down to the pedantic and informational ones.
+lintian_tags=$(lintian --pedantic --display-info "$package" 2>&1 | grep -E '^[EWIPXO]: ' || true)
+check "lintian finds nothing to say" test -z "$lintian_tags"
+[ -z "$lintian_tags" ] || echo "$lintian_tags" >&2
+program="$scratch/root/usr/bin/screenmem"
+check "the packaged program has no .comment section" sh -c "! readelf -SW '$program' | grep -q '\.comment'"
+check "the packaged program is protected by the stack protector" sh -c "nm -D '$program' | grep -q ' U __stack_chk_fail'"
+check "the packaged program calls fortified functions" sh -c "nm -D '$program' | grep -q ' U __.*_chk'"
+check "the packaged program binds now, with full RELRO" sh -c "readelf -d '$program' | grep -q 'BIND_NOW' && readelf -lW '$program' | grep -q GNU_RELRO"
+check "the package holds the copyright file and the changelog" \
+  test -f "$scratch/root/usr/share/doc/screenmem/copyright" -a -f "$scratch/root/usr/share/doc/screenmem/changelog.gz"
+
+# The same source in two directories of different names and lengths.
+build_package() {
+  local where=$1
+  mkdir -p "$where/source"
+  (cd "$source_dir" && git ls-files -z 2>/dev/null || find . -type f -not -path './build*' -not -path './.git/*' -print0) |
+    (cd "$source_dir" && xargs -0 cp --parents -t "$where/source")
+  cmake -S "$where/source" -B "$where/build" -DSCREENMEM_TESTS=OFF >/dev/null
+  cmake --build "$where/build" -j"$(nproc)" >/dev/null
+  (cd "$where/build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB >/dev/null)
+}
+build_package "$scratch/first"
+build_package "$scratch/a-second-place/deeper"
+check "two builds from two directories give the same package" \
+  cmp "$scratch"/first/build/screenmem_*.deb "$scratch"/a-second-place/deeper/build/screenmem_*.deb
+
+echo "packaging: $passes passed, $failures failed"
 exit $((failures > 0))
