@@ -1,5 +1,7 @@
 #include "console/console.hpp"
 
+#include "console/escape_sequences.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -29,6 +31,18 @@ volatile std::sig_atomic_t key_modes_wanted = 0;
 // The terminal's own erase key, if it has one, also means Backspace.
 int erase_key = -1;
 
+// Job control: a stop the program handled, and a continue in the
+// foreground that the wait for a key answers by writing the current line
+// again (the shell has written on the terminal meanwhile).
+volatile std::sig_atomic_t stop_handled = 0;
+volatile std::sig_atomic_t redraw_wanted = 0;
+
+// On a terminal: where the keys stand in an escape sequence, and the line
+// on screen since the last newline, up to the cursor.
+escape_state escapes;
+char line[256];
+std::size_t line_cursor = 0;
+
 // Input: bytes read ahead, and the line-end state of a pipe.
 char input[4096];
 std::size_t input_size = 0;
@@ -36,6 +50,7 @@ std::size_t input_next = 0;
 bool input_ended = false;
 bool last_was_carriage_return = false;
 bool dropping_line = false;
+bool line_pending = false;
 
 // Output waits here until the program is about to wait for a key.
 char output[4096];
@@ -74,16 +89,32 @@ void restore_modes()
         set_modes(saved_modes);
 }
 
-void set_handler(int signal_number, void (*handler)(int))
+bool in_foreground()
+{
+    return tcgetpgrp(input_fd) == getpgrp();
+}
+
+bool are_key_modes(const termios& modes)
+{
+    return modes.c_iflag == key_modes.c_iflag && modes.c_oflag == key_modes.c_oflag && modes.c_cflag == key_modes.c_cflag &&
+           modes.c_lflag == key_modes.c_lflag && modes.c_cc[VMIN] == key_modes.c_cc[VMIN] && modes.c_cc[VTIME] == key_modes.c_cc[VTIME];
+}
+
+// With every other signal held off while it runs; reset_on_entry makes
+// the default action come back at once, so that a fault inside the
+// handler ends the process instead of calling it again.
+void set_handler(int signal_number, void (*handler)(int), bool reset_on_entry = false)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    sigfillset(&action.sa_mask);
+    if (reset_on_entry)
+        action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigaction(signal_number, &action, nullptr);
 }
 
 // Takes signal_number's default action, as if it had never been caught:
-// the process ends, or for SIGTSTP stops until it is continued.
+// the process ends, or for a stop signal stops until it is continued.
 void take_default_action(int signal_number)
 {
     set_handler(signal_number, SIG_DFL);
@@ -100,58 +131,90 @@ void on_ending_signal(int signal_number)
     take_default_action(signal_number);
 }
 
-void on_stop(int /*signal_number*/)
+// SIGTSTP, and SIGTTIN or SIGTTOU sent from outside. From the background
+// the modes are the shell's: they stay as they are.
+void on_stop(int signal_number)
 {
     int saved_errno = errno;
-    restore_modes();
-    take_default_action(SIGTSTP);
+    if (in_foreground())
+        restore_modes();
+    stop_handled = 1;
+    take_default_action(signal_number);
     // Continued: on_continue has put the single-key modes back.
-    set_handler(SIGTSTP, on_stop);
+    set_handler(signal_number, on_stop);
     errno = saved_errno;
 }
 
-// Also after a SIGSTOP, which the program never sees. From the background
-// the modes stay as they are: setting them would stop the program again.
+// After a stop, handled or not (a SIGSTOP, after which a shell put its own
+// modes on the terminal): the single-key modes again, and the current line
+// written again by the wait for a key. From the background nothing
+// changes: setting the modes would stop the program again.
 void on_continue(int /*signal_number*/)
 {
     int saved_errno = errno;
-    if (key_modes_wanted && tcgetpgrp(input_fd) == getpgrp())
-        set_modes(key_modes);
+    if (key_modes_wanted && in_foreground()) {
+        termios current;
+        bool modes_lost = tcgetattr(input_fd, &current) != 0 || !are_key_modes(current);
+        if (stop_handled || modes_lost) {
+            set_modes(key_modes);
+            redraw_wanted = 1;
+        }
+        stop_handled = 0;
+    }
     errno = saved_errno;
 }
 
 // A signal that was ignored when the program started stays ignored, as
-// for any tool started in the background.
+// for any tool started in the background; one that already has a handler
+// (a sanitizer's, for the crash signals) stays with it.
+bool at_default_at_start(int signal_number)
+{
+    struct sigaction current = {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+}
+
 bool ignored_at_start(int signal_number)
 {
     struct sigaction current = {};
-    sigaction(signal_number, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void catch_unless_ignored(int signal_number, void (*handler)(int))
+bool stops_by_default(int signal_number)
 {
-    if (!ignored_at_start(signal_number))
-        set_handler(signal_number, handler);
+    return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU || signal_number == SIGSTOP;
 }
 
+// The signals whose default action neither ends the process nor stops it.
+bool continues_or_is_ignored_by_default(int signal_number)
+{
+    switch (signal_number) {
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+#ifdef SIGINFO
+    case SIGINFO:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every signal that would end the process or stop it, from 1 to the last
+// real-time one. Numbers that the C library keeps for itself refuse a
+// handler; sigaction fails for those, and for SIGKILL and SIGSTOP.
 void install_handlers()
 {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
-        catch_unless_ignored(signal_number, on_ending_signal);
-    catch_unless_ignored(SIGTSTP, on_stop);
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+        if (continues_or_is_ignored_by_default(signal_number) || !at_default_at_start(signal_number))
+            continue;
+        if (stops_by_default(signal_number))
+            set_handler(signal_number, on_stop);
+        else
+            set_handler(signal_number, on_ending_signal, true);
+    }
     set_handler(SIGCONT, on_continue);
-}
-
-// A broken pipe must not end the program while the terminal is in
-// single-key modes: SIGPIPE waits until the modes are back.
-void hold_sigpipe()
-{
-    sigpipe_ignored = ignored_at_start(SIGPIPE);
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
 }
 
 void flush_output()
@@ -169,10 +232,26 @@ void flush_output()
     output_size = 0;
 }
 
+// What the line on screen holds, as a terminal shows it: 8 moves back one
+// column, so an erase (8, 32, 8) leaves the erased character out.
+void track_line(const char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\n')
+            line_cursor = 0;
+        else if (bytes[i] == backspace)
+            line_cursor -= line_cursor > 0 ? 1 : 0;
+        else if (line_cursor < sizeof line)
+            line[line_cursor++] = bytes[i];
+    }
+}
+
 void write_output(const char* bytes, std::size_t size)
 {
     if (write_error != 0)
         return;
+    if (on_terminal)
+        track_line(bytes, size);
     if (size <= sizeof output - output_size) {
         std::memcpy(output + output_size, bytes, size);
         output_size += size;
@@ -198,11 +277,26 @@ bool wait_for_input()
     return poll(&readable, 1, -1) >= 0 || errno == EINTR;
 }
 
+// On a new line, so that the screen spells again what Enter would return.
+void redraw_line()
+{
+    char current[sizeof line];
+    std::size_t size = line_cursor;
+    std::memcpy(current, line, size);
+    write_output("\n", 1);
+    write_output(current, size);
+    flush_output();
+}
+
 // Everything written so far is on the screen before the program waits.
 bool fill_input()
 {
     flush_output();
     while (write_error == 0 && !input_ended) {
+        if (redraw_wanted) {
+            redraw_wanted = 0;
+            redraw_line();
+        }
         ssize_t result = read(input_fd, input, sizeof input);
         if (result > 0) {
             input_size = static_cast<std::size_t>(result);
@@ -224,13 +318,18 @@ std::optional<std::uint8_t> next_byte()
 }
 
 // From a pipe or a file a line end of any kind (CR, LF, CR LF) is one
-// Enter, and once an answer has been taken the rest of its line goes.
+// Enter, and once an answer has been taken the rest of its line goes. The
+// end of the input ends a last line that has no line end.
 std::optional<std::uint8_t> next_piped_key()
 {
     for (;;) {
         std::optional<std::uint8_t> byte = next_byte();
-        if (!byte)
-            return byte;
+        if (!byte) {
+            if (!line_pending || dropping_line)
+                return byte;
+            line_pending = false;
+            return enter;
+        }
         bool after_carriage_return = last_was_carriage_return;
         last_was_carriage_return = *byte == enter;
         if (*byte == line_feed && after_carriage_return)
@@ -240,13 +339,26 @@ std::optional<std::uint8_t> next_piped_key()
             dropping_line = !line_end;
             continue;
         }
+        line_pending = !line_end;
         return line_end ? enter : *byte;
+    }
+}
+
+// On a terminal each escape sequence is the one key Escape.
+std::optional<std::uint8_t> next_terminal_key()
+{
+    for (;;) {
+        std::optional<std::uint8_t> byte = next_byte();
+        if (!byte)
+            return byte;
+        if (std::optional<std::uint8_t> key = filter_escape_sequences(escapes, *byte))
+            return key;
     }
 }
 
 std::optional<std::uint8_t> next_key()
 {
-    std::optional<std::uint8_t> key = on_terminal ? next_byte() : next_piped_key();
+    std::optional<std::uint8_t> key = on_terminal ? next_terminal_key() : next_piped_key();
     if (key && (*key == delete_key || *key == erase_key))
         return backspace;
     return key;
@@ -281,10 +393,10 @@ void answer_taken(void* /*context*/)
 
 void report_write_error()
 {
-    char line[160];
-    int size = std::snprintf(line, sizeof line, "screenmem: cannot write the output: %s\n", std::strerror(write_error));
+    char message[160];
+    int size = std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", std::strerror(write_error));
     // Nothing is left to tell if standard error fails too.
-    if (size > 0 && write(2, line, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof line - 1)) < 0)
+    if (size > 0 && write(2, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1)) < 0)
         return;
 }
 
@@ -292,19 +404,22 @@ void report_write_error()
 
 void console_open()
 {
+    sigpipe_ignored = ignored_at_start(SIGPIPE);
     on_terminal = isatty(input_fd) && tcgetattr(input_fd, &saved_modes) == 0;
     if (!on_terminal)
         return;
     key_modes = single_key_modes(saved_modes);
     if (saved_modes.c_cc[VERASE] != _POSIX_VDISABLE)
         erase_key = saved_modes.c_cc[VERASE];
-    hold_sigpipe();
     install_handlers();
     key_modes_wanted = 1;
     // Keys typed before the program started were already echoed and
     // line-edited by the terminal: they go. Started in the background, the
-    // program stops here until it is brought to the foreground.
+    // program stops here until it is brought to the foreground, and the
+    // keys typed meanwhile go too.
     while (tcsetattr(input_fd, TCSAFLUSH, &key_modes) != 0 && errno == EINTR) {}
+    // Nothing is on the screen yet to write again.
+    redraw_wanted = 0;
 }
 
 keyboard console_keyboard()

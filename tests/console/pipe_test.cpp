@@ -1,8 +1,10 @@
 #include "tests/console/program.hpp"
 #include "tests/expected_texts.hpp"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,9 +49,9 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"", "\nNumber of bits in a word         (2-64)      :\n"},
-        {"8\n16\n64", "\nNumber of bits in a word         (2-64)      :8"
-                      "\nMax. number of colors in a pixel (2-33554432):16"
-                      "\nNumber of pixels in x-axis       (1-65535)   :64\n"},
+        // The end of the input ends a last line without a line end.
+        {"8\n16\n64", expected::entries("8", "16", "64", "") + "\n"},
+        {"8\n16\n640\n480", typical_pass + "\n"},
         {"8\n16\n640\n480\n", typical_pass + "\n"},
         {"8\n16\n640\n480\ny", typical_pass + "y" + first_prompt + "\n"},
     };
@@ -58,6 +60,47 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
         EXPECT_EQ(run.output, output) << testing::PrintToString(input);
         expect_exit(run, 1);
     }
+}
+
+TEST(Pipe, AnAnswerWithoutALineEndStillEnds)
+{
+    piped_run run = run_piped("8\n16\n640\n480\nn");
+    EXPECT_EQ(run.output, typical_pass + "n");
+    expect_exit(run, 0);
+}
+
+// screenmem | head -c 0, with SIGPIPE ignored by whoever started it: the
+// reason on standard error and status 1, not death by SIGPIPE.
+TEST(Pipe, BrokenPipeWithSigpipeIgnoredSaysWhy)
+{
+    int input[2], output[2], error[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_EQ(pipe(error), 0);
+    close(output[0]);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(error[1], 2);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    const char keys[] = "8\n16\n640\n480\nn\n";
+    ASSERT_EQ(write(input[1], keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
+    close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    char message[256] = {};
+    ASSERT_GT(read(error[0], message, sizeof message - 1), 0);
+    close(error[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_STREQ(message, "screenmem: cannot write the output: Broken pipe\n");
 }
 
 TEST(Pipe, ManyPassesThroughOnePipe)

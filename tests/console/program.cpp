@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -117,6 +118,9 @@ namespace {
 
 [[noreturn]] void exec_program(const terminal_session& session, const launch_options& options)
 {
+    // Ten of the ending signals dump core: not here.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     dup2(session.slave, 0);
     dup2(options.output_fd >= 0 ? options.output_fd : session.slave, 1);
     dup2(options.error_fd >= 0 ? options.error_fd : session.slave, 2);

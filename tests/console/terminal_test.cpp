@@ -1,7 +1,10 @@
 #include "tests/console/program.hpp"
+#include "tests/expected_texts.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -69,14 +72,14 @@ TEST_F(TerminalTest, SingleKeyModesWhileTheDialogueRuns)
 TEST_F(TerminalTest, KeysAsATerminalSendsThem)
 {
     start();
-    // Backspace is 127; arrows and a UTF-8 letter are ignored byte by byte;
-    // Delete's ESC [ 3 ~ enters a 3; Ctrl-C, Ctrl-Z, Ctrl-S are keys.
+    // Backspace is 127; arrows, Delete (ESC [ 3 ~) and a UTF-8 letter enter
+    // nothing; Ctrl-C, Ctrl-Z, Ctrl-S are keys.
     type(session, "9\x7f"
                   "8\x1b[D\r");
     type(session, "\x03\x1a\x13"
                   "1\xc3\xa9"
                   "6\x1b[A\r");
-    type(session, "6\x1b[3~\x7f"
+    type(session, "6\x1b[3~"
                   "40\r");
     type(session, "48\x08"
                   "80\r");
@@ -111,6 +114,54 @@ TEST_F(TerminalTest, YesRepeatsAndEnterAfterItEntersZero)
     EXPECT_EQ(rows[11], "Max. number of colors in a pixel (2-33554432):2");
     EXPECT_EQ(rows[14], "No screen size: a word needs at least 1 bit and a pixel at least 2 colors.");
     EXPECT_EQ(rows[15], "Do you wish to repeat it again?n");
+}
+
+// The editing and function keys as terminals send them: CSI and SS3 forms,
+// with modifiers, the Linux console's F1-F5 and the bracketed-paste
+// markers.
+const char* const escape_sequences[] = {
+    "\x1b[A",    "\x1b[B",    "\x1b[C",     "\x1b[D",     "\x1b[H",   "\x1b[F",   "\x1bOH",    "\x1bOF",    "\x1b[1~",
+    "\x1b[4~",   "\x1b[2~",   "\x1b[3~",    "\x1b[5~",    "\x1b[6~",  "\x1bOP",   "\x1bOQ",    "\x1bOR",    "\x1bOS",
+    "\x1b[15~",  "\x1b[17~",  "\x1b[18~",   "\x1b[19~",   "\x1b[20~", "\x1b[21~", "\x1b[23~",  "\x1b[24~",  "\x1b[1;5C",
+    "\x1b[1;2A", "\x1b[3;5~", "\x1b[15;2~", "\x1b[24;8~", "\x1b[[A",  "\x1b[[E",  "\x1b[200~", "\x1b[201~",
+};
+
+std::string with_crlf(const std::string& text)
+{
+    std::string shown;
+    for (char c : text)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
+
+// One pass for a sequence: before and after digits in each entry, and once
+// at the question, where it is one rejected key, echoed and erased.
+std::string pass_with(const std::string& sequence, char answer)
+{
+    return sequence + "8" + sequence + "\r1" + sequence + "6\r64" + sequence + "0\r" + sequence + "480\r" + sequence + answer;
+}
+
+TEST_F(TerminalTest, EscapeSequencesEnterNothing)
+{
+    for (bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "each pass pasted in one write" : "typed byte by byte");
+        start();
+        std::string wanted;
+        for (const char* sequence : escape_sequences) {
+            bool last = sequence == escape_sequences[std::size(escape_sequences) - 1];
+            std::string keys = pass_with(sequence, last ? 'n' : 'y');
+            if (pasted)
+                type(session, keys);
+            for (char key : pasted ? std::string() : keys) {
+                type(session, std::string(1, key));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            wanted += expected::typical_pass + "?" + expected::erase + (last ? "n" : "y");
+        }
+        expect_exit(0);
+        EXPECT_EQ(session.output, with_crlf(wanted));
+        finish(session);
+    }
 }
 
 } // namespace

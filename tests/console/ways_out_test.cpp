@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,68 @@ TEST_F(WaysOut, EndingSignalsRestoreTheModesAndEndByThatSignal)
     }
 }
 
+enum class default_action { ends, stops, other };
+
+// What a signal does to a process that leaves it at its default, found by
+// trying it on a child: no list of names to fall out of date.
+default_action default_action_of(int signal_number)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        struct sigaction original = {};
+        original.sa_handler = SIG_DFL;
+        // The C library keeps some numbers for itself and refuses them.
+        if (sigaction(signal_number, &original, nullptr) != 0)
+            _exit(2);
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal_number);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(signal_number);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return default_action::stops;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number ? default_action::ends : default_action::other;
+}
+
+// A sanitizer keeps its own handlers for the crash signals, and reports
+// there instead of dying by them.
+bool left_to_a_sanitizer(int signal_number)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__) || defined(SCREENMEM_SANITIZED)
+    return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL ||
+           signal_number == SIGABRT;
+#else
+    (void)signal_number;
+    return false;
+#endif
+}
+
+TEST_F(WaysOut, EverySignalThatEndsTheProgramRestoresTheModesFirst)
+{
+    std::vector<int> ending;
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number)
+        if (signal_number != SIGKILL && default_action_of(signal_number) == default_action::ends && !left_to_a_sanitizer(signal_number))
+            ending.push_back(signal_number);
+    // The usual ones, the crash signals and the real-time range are there.
+    ASSERT_GE(ending.size(), 40u);
+    for (int signal_number : ending) {
+        SCOPED_TRACE(testing::Message() << signal_number << " " << strsignal(signal_number));
+        start();
+        kill(session.program, signal_number);
+        expect_killed_by(signal_number);
+        finish(session);
+    }
+}
+
 TEST_F(WaysOut, CtrlCFromTheKeyboardIsAnIgnoredKey)
 {
     start();
@@ -86,6 +149,53 @@ TEST_F(WaysOut, StopAndContinueFromOutside)
     EXPECT_TRUE(same_modes(before, terminal_modes(session)));
 }
 
+TEST_F(WaysOut, AfterAStopAndAContinueTheLineIsWrittenAgain)
+{
+    const std::string x_prompt = "Number of pixels in x-axis       (1-65535)   :";
+    for (int stop_signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(stop_signal));
+        launch_options options;
+        options.as_job = true;
+        start(options);
+        type(session, "8\r16\r64");
+        ASSERT_TRUE(wait_for_output(session, x_prompt + "64"));
+        kill(session.program, stop_signal);
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+        // What a shell writes on the terminal meanwhile; the terminal turns
+        // each newline into CR LF.
+        const std::string shell_text = "\n[1]+  Stopped                 screenmem\n$ fg\nscreenmem\n";
+        ASSERT_EQ(write(session.slave, shell_text.data(), shell_text.size()), static_cast<ssize_t>(shell_text.size()));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_output(session, "screenmem\r\n\r\n" + x_prompt + "64"));
+        type(session, "\x7f"
+                      "3\r480\rn");
+        ASSERT_TRUE(wait_for_exit(session));
+        EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+        std::vector<std::string> rows = screen_rows(session);
+        ASSERT_GE(rows.size(), 9u);
+        // The line reads as Enter took it, and the report is for 63 pixels.
+        std::vector<std::string> tail(rows.end() - 9, rows.end());
+        EXPECT_EQ(tail[0], "screenmem");
+        EXPECT_EQ(tail[1], "");
+        EXPECT_EQ(tail[2], x_prompt + "63");
+        EXPECT_EQ(tail[4], "It takes 15120.000000 byte(s) to one screen.");
+        EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+        finish(session);
+    }
+}
+
+TEST_F(WaysOut, AStrayContinueWritesNothing)
+{
+    start();
+    type(session, "12");
+    ASSERT_TRUE(wait_for_output(session, ":12"));
+    kill(session.program, SIGCONT);
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_EQ(session.output.substr(session.output.find(":12")), ":12\r\nMax. number of colors in a pixel (2-33554432):");
+}
+
 TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
 {
     start();
@@ -98,11 +208,13 @@ TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
     type(session, "8\r");
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
     EXPECT_TRUE(single_key_modes(terminal_modes(session)));
-    // Echoed by the program alone: no extra line from the terminal's echo.
+    // The prompt written again on a line of its own, and the key echoed by
+    // the program alone: no extra line from the terminal's echo.
     std::vector<std::string> rows = screen_rows(session);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1], "Number of bits in a word         (2-64)      :8");
-    EXPECT_EQ(rows[2], "Max. number of colors in a pixel (2-33554432):");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "Number of bits in a word         (2-64)      :");
+    EXPECT_EQ(rows[2], "Number of bits in a word         (2-64)      :8");
+    EXPECT_EQ(rows[3], "Max. number of colors in a pixel (2-33554432):");
 }
 
 TEST_F(WaysOut, ClosedTerminalEndsAtOnce)
