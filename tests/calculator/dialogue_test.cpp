@@ -136,6 +136,43 @@ TEST(Dialogue, TypicalPassThenNo)
     EXPECT_EQ(typing.written, expected::typical_pass + "n");
 }
 
+// Each field at its limits, through the dialogue's own field table: its
+// largest value, one past it, and one digit more than it holds (a leading
+// zero makes room for that digit).
+TEST(Dialogue, EachFieldHoldsItsOwnLimits)
+{
+    struct field_case {
+        int field;
+        const char* typed;
+        const char* shown;
+    };
+    const field_case cases[] = {
+        {0, "64", "64"},
+        {0, "65", "6"},
+        {0, "064", "06"},
+        {1, "33554432", "33554432"},
+        {1, "33554433", "3355443"},
+        {1, "033554432", "03355443"},
+        {2, "65535", "65535"},
+        {2, "65536", "6553"},
+        {2, "065535", "06553"},
+        {3, "65535", "65535"},
+        {3, "65536", "6553"},
+        {3, "065535", "06553"},
+    };
+    for (const field_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << ", typed " << c.typed);
+        std::string typed[4] = {"8", "16", "640", "480"};
+        std::string shown[4] = {"8", "16", "640", "480"};
+        typed[c.field] = c.typed;
+        shown[c.field] = c.shown;
+        typed_keys typing{typed[0] + "\r" + typed[1] + "\r" + typed[2] + "\r" + typed[3] + "\rn"};
+        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+        std::string wanted = entries(shown[0], shown[1], shown[2], shown[3]);
+        EXPECT_EQ(typing.written.substr(0, wanted.size() + 1), wanted + "\n");
+    }
+}
+
 TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)
 {
     typed_keys typing{"8\r256\r0\r1\rx\r\x03Y8\r256\r1\r0\rN"};

@@ -1,9 +1,12 @@
 #include "tests/console/program.hpp"
 #include "tests/expected_texts.hpp"
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,52 @@ TEST(Pipe, RejectedAnswersAreErased)
     // dropped, so the next line's n is ignored and its Enter enters 0.
     EXPECT_EQ(run.output, typical_pass + "m\b \ba\b \by" + first_prompt + second_prompt + "\n");
     expect_exit(run, 1);
+}
+
+// At the question a rejected key is echoed as itself when it is printable,
+// from the space to the tilde, and as "?" otherwise; then it is erased.
+TEST(Pipe, RejectedAnswersShowWhatIsPrintable)
+{
+    piped_run run = run_piped("8\n16\n640\n480\n ~\t\x1f\x7f\x80\xffn\n");
+    std::string shown;
+    for (const char* echo : {" ", "~", "?", "?", "?", "?", "?"})
+        shown += echo + expected::erase;
+    EXPECT_EQ(run.output, typical_pass + shown + "n");
+    expect_exit(run, 0);
+}
+
+// Standard input left non-blocking by whoever started the program: a read
+// that finds nothing yet waits; it is not the end of the input.
+TEST(Pipe, NonBlockingInputWaitsForMore)
+{
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        close(input[1]);
+        close(output[0]);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    ASSERT_EQ(write(input[1], "8\n16\n", 5), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(write(input[1], "640\n480\nn\n", 10), 10);
+    close(input[1]);
+    std::string output_read;
+    char bytes[4096];
+    for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;)
+        output_read.append(bytes, static_cast<std::size_t>(n));
+    close(output[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(output_read, typical_pass + "n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)

@@ -133,21 +133,46 @@ namespace {
     _exit(127);
 }
 
-// The shell's part: puts the program in a process group of its own in the
-// foreground, waits for it to end and ends the same way.
-[[noreturn]] void run_as_job(const terminal_session& session, const launch_options& options, int report_fd)
+// The shell's part: puts the program in a process group of its own, in
+// the foreground unless it starts in the background; moves the terminal
+// between that group and its own on command; waits for the program to end
+// and ends the same way. The child takes the terminal itself too, so that
+// the program never starts before it is in the foreground.
+[[noreturn]] void run_as_job(const terminal_session& session, const launch_options& options, int report_fd, int control_fd, int answer_fd)
 {
     pid_t program = fork();
     if (program == 0) {
         setpgid(0, 0);
+        if (!options.in_background) {
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(session.slave, getpid());
+            signal(SIGTTOU, SIG_DFL);
+        }
+        close(control_fd);
+        close(answer_fd);
         exec_program(session, options);
     }
+    // As a shell does, so that it may move the terminal from the background.
+    signal(SIGTTOU, SIG_IGN);
     setpgid(program, program);
-    tcsetpgrp(session.slave, program);
+    if (!options.in_background)
+        tcsetpgrp(session.slave, program);
     ssize_t ignored = write(report_fd, &program, sizeof program);
     (void)ignored;
     int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {}
+    for (;;) {
+        pollfd command{control_fd, POLLIN, 0};
+        if (poll(&command, 1, 20) > 0) {
+            char what = 0;
+            if (read(control_fd, &what, 1) == 1) {
+                tcsetpgrp(session.slave, what == 'f' ? program : getpgrp());
+                ignored = write(answer_fd, &what, 1);
+            }
+        }
+        pid_t ended = waitpid(program, &status, WNOHANG);
+        if (ended == program || (ended < 0 && errno != EINTR))
+            break;
+    }
     if (WIFSIGNALED(status)) {
         signal(WTERMSIG(status), SIG_DFL);
         kill(getpid(), WTERMSIG(status));
@@ -161,9 +186,16 @@ terminal_session start_on_terminal(const launch_options& options)
 {
     terminal_session session;
     winsize size{rows, columns, 0, 0};
-    int report[2];
-    if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0 || pipe2(report, O_CLOEXEC) != 0)
+    int report[2], control[2], answer[2];
+    if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0 || pipe2(report, O_CLOEXEC) != 0 ||
+        pipe2(control, O_CLOEXEC) != 0 || pipe2(answer, O_CLOEXEC) != 0)
         return session;
+    if (options.set_modes_before) {
+        termios modes{};
+        tcgetattr(session.slave, &modes);
+        options.set_modes_before(modes);
+        tcsetattr(session.slave, TCSANOW, &modes);
+    }
     session.emulator = vterm_new(rows, columns);
     vterm_set_utf8(session.emulator, 1);
     vterm_screen_reset(vterm_obtain_screen(session.emulator), 1);
@@ -177,10 +209,14 @@ terminal_session start_on_terminal(const launch_options& options)
         setsid();
         ioctl(session.slave, TIOCSCTTY, 0);
         if (options.as_job)
-            run_as_job(session, options, report[1]);
+            run_as_job(session, options, report[1], control[0], answer[1]);
         exec_program(session, options);
     }
     close(report[1]);
+    close(control[0]);
+    close(answer[1]);
+    session.shell_control = control[1];
+    session.shell_answer = answer[0];
     session.program = session.pid;
     if (options.as_job && read(report[0], &session.program, sizeof session.program) != sizeof session.program)
         session.program = -1;
@@ -191,6 +227,28 @@ terminal_session start_on_terminal(const launch_options& options)
 void type(terminal_session& session, const std::string& keys)
 {
     write_all(session.master, keys);
+}
+
+namespace {
+
+bool tell_shell(terminal_session& session, char what)
+{
+    char answer = 0;
+    pollfd answered{session.shell_answer, POLLIN, 0};
+    return write(session.shell_control, &what, 1) == 1 && poll(&answered, 1, 10000) == 1 && read(session.shell_answer, &answer, 1) == 1 &&
+           answer == what;
+}
+
+} // namespace
+
+bool give_terminal_to_job(terminal_session& session)
+{
+    return tell_shell(session, 'f');
+}
+
+bool take_terminal_back(terminal_session& session)
+{
+    return tell_shell(session, 'b');
 }
 
 bool wait_for_output(terminal_session& session, const std::string& text)
@@ -245,6 +303,9 @@ void finish(terminal_session& session)
         close(session.master);
     if (session.slave >= 0)
         close(session.slave);
+    for (int fd : {session.shell_control, session.shell_answer})
+        if (fd >= 0)
+            close(fd);
     session = terminal_session{};
 }
 

@@ -22,7 +22,9 @@ struct terminal_session {
     pid_t pid = -1;     // the child to wait for: the program, or its shell
     pid_t program = -1; // the program, to send signals to
     int master = -1;
-    int slave = -1; // kept open here, so the modes can be read after exit
+    int slave = -1;         // kept open here, so the modes can be read after exit
+    int shell_control = -1; // commands to the stand-in shell, and its answers
+    int shell_answer = -1;
     VTerm* emulator = nullptr;
     termios modes_before{}; // read before the program started
     std::string output;
@@ -41,10 +43,18 @@ struct launch_options {
     // Started by a stand-in for a job-control shell, as a job of its own in
     // the foreground: only then does SIGTSTP stop it.
     bool as_job = false;
+    // As a job, started in the background (with &).
+    bool in_background = false;
+    // Changes the terminal's modes before the program starts.
+    void (*set_modes_before)(termios& modes) = nullptr;
 };
 
 terminal_session start_on_terminal(const launch_options& options = {});
 void type(terminal_session& session, const std::string& keys);
+// The stand-in shell gives the terminal to the program's job (fg) or takes
+// it back (as for bg, or when a job stops); false if it did not answer.
+bool give_terminal_to_job(terminal_session& session);
+bool take_terminal_back(terminal_session& session);
 // Reads the program's output until it contains text (or 10 s pass).
 bool wait_for_output(terminal_session& session, const std::string& text);
 // Reads until the program ends; false if it is still running after 10 s.

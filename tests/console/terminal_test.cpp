@@ -27,9 +27,12 @@ struct TerminalTest : testing::Test {
     terminal_session session;
     termios before{};
 
-    void start(const std::string& typed_before_start = "")
+    void start(const std::string& typed_before_start = "", void (*set_modes_before)(termios&) = nullptr)
     {
-        session = start_on_terminal({typed_before_start});
+        launch_options options;
+        options.typed_before_start = typed_before_start;
+        options.set_modes_before = set_modes_before;
+        session = start_on_terminal(options);
         ASSERT_GT(session.pid, 0);
         before = session.modes_before;
         ASSERT_TRUE(wait_for_output(session, first_prompt)) << session.output;
@@ -55,9 +58,18 @@ TEST_F(TerminalTest, TypicalPassShowsTheReportAndEndsOnNo)
     EXPECT_EQ(cursor(session), std::make_pair(9, 32));
 }
 
+// A terminal with every input flag set that single keys must not have, and
+// seven-bit characters.
+void with_line_flags(termios& modes)
+{
+    modes.c_iflag |= BRKINT | INLCR | IGNCR | ISTRIP | INPCK | IXON | ICRNL;
+    modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7;
+}
+
 TEST_F(TerminalTest, SingleKeyModesWhileTheDialogueRuns)
 {
-    start();
+    start("", with_line_flags);
+    ASSERT_NE(before.c_iflag & (BRKINT | INLCR | IGNCR | ISTRIP | INPCK), 0u);
     termios during = terminal_modes(session);
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(during.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT), 0u);
@@ -74,8 +86,9 @@ TEST_F(TerminalTest, KeysAsATerminalSendsThem)
     start();
     // Backspace is 127; arrows, Delete (ESC [ 3 ~) and a UTF-8 letter enter
     // nothing; Ctrl-C, Ctrl-Z, Ctrl-S are keys.
+    // LF (Ctrl-J) and Tab are keys that enter nothing.
     type(session, "9\x7f"
-                  "8\x1b[D\r");
+                  "8\n\t\x1b[D\r");
     type(session, "\x03\x1a\x13"
                   "1\xc3\xa9"
                   "6\x1b[A\r");
@@ -88,6 +101,37 @@ TEST_F(TerminalTest, KeysAsATerminalSendsThem)
     type(session, "x\x03\xc3\xa9\x1b[Bn");
     expect_exit(0);
     EXPECT_EQ(screen_rows(session), typical_screen);
+}
+
+// DEL is Backspace whatever the terminal's erase key is; the terminal's own
+// erase key is Backspace too; a disabled erase key makes no key Backspace.
+TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
+{
+    struct erase_case {
+        cc_t erase_key;
+        const char* keys;
+        const char* shown;
+    };
+    static cc_t erase_key;
+    const erase_case cases[] = {
+        {0x7f, "12\x7f\r", "1"}, {0x08, "12\x08\r", "1"}, {0x08, "12\x7f\r", "1"},
+        {'#', "12#\r", "1"},     {'#', "12\x7f\r", "1"},  {_POSIX_VDISABLE, "12\x7f\r", "1"},
+    };
+    for (const erase_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "erase key " << static_cast<int>(c.erase_key) << ", keys " << testing::PrintToString(c.keys));
+        erase_key = c.erase_key;
+        start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
+        type(session, c.keys);
+        ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+        EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :" + std::string(c.shown));
+        finish(session);
+    }
+    // With the erase key disabled, NUL is not Backspace: it enters nothing.
+    erase_key = _POSIX_VDISABLE;
+    start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
+    type(session, std::string("12\0\r", 4));
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :12");
 }
 
 TEST_F(TerminalTest, KeysTypedBeforeTheStartAreDropped)

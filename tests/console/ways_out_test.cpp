@@ -2,12 +2,15 @@
 // a signal sent or the output broken, then the terminal's modes compared
 // with those it found and the way it ended.
 #include "tests/console/program.hpp"
+#include "tests/expected_texts.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -133,11 +136,14 @@ TEST_F(WaysOut, StopAndContinueFromOutside)
     start(options);
     type(session, "8");
     ASSERT_TRUE(wait_for_output(session, ":8"));
-    kill(session.program, SIGTSTP);
-    ASSERT_TRUE(wait_for_stop(session));
-    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
-    kill(session.program, SIGCONT);
-    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    // Twice: the stop is caught again after the first continue.
+    for (int round = 0; round < 2; ++round) {
+        kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    }
     // The next key is the program's again, not echoed by the terminal.
     type(session, "\r");
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
@@ -215,6 +221,103 @@ TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
     EXPECT_EQ(rows[1], "Number of bits in a word         (2-64)      :");
     EXPECT_EQ(rows[2], "Number of bits in a word         (2-64)      :8");
     EXPECT_EQ(rows[3], "Max. number of colors in a pixel (2-33554432):");
+}
+
+TEST_F(WaysOut, ABackgroundJobSentAnEndingSignalEndsInsteadOfStopping)
+{
+    launch_options options;
+    options.as_job = true;
+    start(options);
+    ASSERT_TRUE(take_terminal_back(session));
+    kill(session.program, SIGTERM);
+    expect_killed_by(SIGTERM);
+}
+
+// bg: continued in the background, the program leaves the shell's modes
+// alone; when it next reads it stops, and fg brings it back whole.
+TEST_F(WaysOut, ContinuedInTheBackgroundItLeavesTheModesAlone)
+{
+    launch_options options;
+    options.as_job = true;
+    start(options);
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(take_terminal_back(session));
+    kill(session.program, SIGCONT);
+    // Reading from the background stops it again, by SIGTTIN.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(wait_for_stop(session));
+    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "single-key modes put on the shell's terminal";
+    ASSERT_TRUE(give_terminal_to_job(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    type(session, "\r16\r640\r480\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+}
+
+// screenmem &, keys typed while it waits for the terminal, then fg: those
+// keys were the terminal's, echoed and line-edited by it, and go.
+TEST_F(WaysOut, KeysTypedWhileStartedInTheBackgroundAreDropped)
+{
+    launch_options options;
+    options.as_job = true;
+    options.in_background = true;
+    session = start_on_terminal(options);
+    before = session.modes_before;
+    ASSERT_TRUE(wait_for_stop(session));
+    type(session, "5\r");
+    ASSERT_TRUE(wait_for_output(session, "5"));
+    ASSERT_TRUE(give_terminal_to_job(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_output(session, first_prompt));
+    type(session, "8\r16\r640\r480\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+    EXPECT_NE(session.output.find(first_prompt + "8\r\n"), std::string::npos) << session.output;
+    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
+}
+
+// A signal that interrupts a write that is waiting for room in the pipe
+// is not a failed write: every byte still comes out.
+TEST_F(WaysOut, AnInterruptedWriteCarriesOn)
+{
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    launch_options options;
+    options.output_fd = output[1];
+    session = start_on_terminal(options);
+    close(output[1]);
+    // The keys go in once the program has the terminal in single-key modes.
+    std::string written;
+    char bytes[65536];
+    while (written.find(first_prompt) == std::string::npos) {
+        ssize_t n = read(output[0], bytes, sizeof bytes);
+        ASSERT_GT(n, 0);
+        written.append(bytes, static_cast<std::size_t>(n));
+    }
+    std::string keys, wanted;
+    for (int pass = 0; pass < 200; ++pass) {
+        keys += "8\r16\r640\r480\r" + std::string(pass < 199 ? "y" : "n");
+        wanted += expected::typical_pass + (pass < 199 ? "y" : "n");
+    }
+    type(session, keys);
+    // The pipe fills and the program waits in write; a caught signal then
+    // interrupts the write.
+    for (int n = 0; n < 5; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(session.program, SIGCONT);
+    }
+    for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;)
+        written.append(bytes, static_cast<std::size_t>(n));
+    close(output[0]);
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+    EXPECT_EQ(written, wanted);
 }
 
 TEST_F(WaysOut, ClosedTerminalEndsAtOnce)
