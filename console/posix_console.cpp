@@ -1,5 +1,7 @@
+// The console on POSIX: a terminal through termios, in single-key modes
+// that every way out puts back, or a pipe or file.
+#include "console/adapter.hpp"
 #include "console/console.hpp"
-
 #include "console/escape_sequences.hpp"
 
 #include <algorithm>
@@ -15,10 +17,6 @@ namespace {
 
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
-constexpr std::uint8_t enter = 13;
-constexpr std::uint8_t backspace = 8;
-constexpr std::uint8_t line_feed = 10;
-constexpr std::uint8_t delete_key = 127;
 
 // The terminal: its modes as found, the single-key modes and whether those
 // should be in force. The signal handlers read these, so they are set
@@ -43,18 +41,8 @@ escape_state escapes;
 char line[256];
 std::size_t line_cursor = 0;
 
-// Input: bytes read ahead, and the line-end state of a pipe.
-char input[4096];
-std::size_t input_size = 0;
-std::size_t input_next = 0;
-bool input_ended = false;
-bool last_was_carriage_return = false;
-bool dropping_line = false;
-bool line_pending = false;
-
-// Output waits here until the program is about to wait for a key.
-char output[4096];
-std::size_t output_size = 0;
+// Why the output failed, and whether a broken pipe should end the program
+// by SIGPIPE.
 int write_error = 0;
 bool sigpipe_ignored = false;
 
@@ -217,21 +205,6 @@ void install_handlers()
     set_handler(SIGCONT, on_continue);
 }
 
-void flush_output()
-{
-    std::size_t written = 0;
-    while (written < output_size && write_error == 0) {
-        ssize_t result = write(output_fd, output + written, output_size - written);
-        if (result > 0)
-            written += static_cast<std::size_t>(result);
-        else if (result < 0 && errno != EINTR)
-            write_error = errno;
-        else if (result == 0)
-            write_error = EIO;
-    }
-    output_size = 0;
-}
-
 // What the line on screen holds, as a terminal shows it: 8 moves back one
 // column, so an erase (8, 32, 8) leaves the erased character out.
 void track_line(const char* bytes, std::size_t size)
@@ -239,33 +212,10 @@ void track_line(const char* bytes, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         if (bytes[i] == '\n')
             line_cursor = 0;
-        else if (bytes[i] == backspace)
+        else if (bytes[i] == key_backspace_code)
             line_cursor -= line_cursor > 0 ? 1 : 0;
         else if (line_cursor < sizeof line)
             line[line_cursor++] = bytes[i];
-    }
-}
-
-void write_output(const char* bytes, std::size_t size)
-{
-    if (write_error != 0)
-        return;
-    if (on_terminal)
-        track_line(bytes, size);
-    if (size <= sizeof output - output_size) {
-        std::memcpy(output + output_size, bytes, size);
-        output_size += size;
-        return;
-    }
-    while (size > 0) {
-        if (output_size == sizeof output)
-            flush_output();
-        std::size_t room = sizeof output - output_size;
-        std::size_t part = size < room ? size : room;
-        std::memcpy(output + output_size, bytes, part);
-        output_size += part;
-        bytes += part;
-        size -= part;
     }
 }
 
@@ -278,117 +228,14 @@ bool wait_for_input()
 }
 
 // On a new line, so that the screen spells again what Enter would return.
-void redraw_line()
+bool redraw_line()
 {
     char current[sizeof line];
     std::size_t size = line_cursor;
     std::memcpy(current, line, size);
     write_output("\n", 1);
     write_output(current, size);
-    flush_output();
-}
-
-// Everything written so far is on the screen before the program waits.
-bool fill_input()
-{
-    flush_output();
-    while (write_error == 0 && !input_ended) {
-        if (redraw_wanted) {
-            redraw_wanted = 0;
-            redraw_line();
-        }
-        ssize_t result = read(input_fd, input, sizeof input);
-        if (result > 0) {
-            input_size = static_cast<std::size_t>(result);
-            input_next = 0;
-            return true;
-        }
-        bool retry = result < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()));
-        if (!retry)
-            input_ended = true;
-    }
-    return false;
-}
-
-std::optional<std::uint8_t> next_byte()
-{
-    if (input_next == input_size && !fill_input())
-        return std::nullopt;
-    return static_cast<std::uint8_t>(input[input_next++]);
-}
-
-// From a pipe or a file a line end of any kind (CR, LF, CR LF) is one
-// Enter, and once an answer has been taken the rest of its line goes. The
-// end of the input ends a last line that has no line end.
-std::optional<std::uint8_t> next_piped_key()
-{
-    for (;;) {
-        std::optional<std::uint8_t> byte = next_byte();
-        if (!byte) {
-            if (!line_pending || dropping_line)
-                return byte;
-            line_pending = false;
-            return enter;
-        }
-        bool after_carriage_return = last_was_carriage_return;
-        last_was_carriage_return = *byte == enter;
-        if (*byte == line_feed && after_carriage_return)
-            continue;
-        bool line_end = *byte == line_feed || *byte == enter;
-        if (dropping_line) {
-            dropping_line = !line_end;
-            continue;
-        }
-        line_pending = !line_end;
-        return line_end ? enter : *byte;
-    }
-}
-
-// On a terminal each escape sequence is the one key Escape.
-std::optional<std::uint8_t> next_terminal_key()
-{
-    for (;;) {
-        std::optional<std::uint8_t> byte = next_byte();
-        if (!byte)
-            return byte;
-        if (std::optional<std::uint8_t> key = filter_escape_sequences(escapes, *byte))
-            return key;
-    }
-}
-
-std::optional<std::uint8_t> next_key()
-{
-    std::optional<std::uint8_t> key = on_terminal ? next_terminal_key() : next_piped_key();
-    if (key && (*key == delete_key || *key == erase_key))
-        return backspace;
-    return key;
-}
-
-// Anything that is not printable shows as "?", so that the erase that
-// follows a rejected key puts the line back exactly.
-void echo(std::uint8_t key)
-{
-    char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
-    write_output(&shown, 1);
-}
-
-std::optional<std::uint8_t> read_key(void* /*context*/, bool with_echo)
-{
-    std::optional<std::uint8_t> key = next_key();
-    if (key && with_echo)
-        echo(*key);
-    return key;
-}
-
-void write_text(void* /*context*/, const char* bytes, std::size_t size)
-{
-    write_output(bytes, size);
-}
-
-void answer_taken(void* /*context*/)
-{
-    if (!on_terminal)
-        dropping_line = true;
+    return flush_output();
 }
 
 void report_write_error()
@@ -402,10 +249,76 @@ void report_write_error()
 
 } // namespace
 
+bool write_all_output(const char* bytes, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = write(output_fd, bytes + written, size - written);
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result == 0 || errno != EINTR) {
+            write_error = result == 0 ? EIO : errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+void note_console_output(const char* bytes, std::size_t size)
+{
+    track_line(bytes, size);
+}
+
+std::size_t read_input(char* bytes, std::size_t size)
+{
+    for (;;) {
+        if (redraw_wanted) {
+            redraw_wanted = 0;
+            if (!redraw_line())
+                return 0;
+        }
+        ssize_t result = read(input_fd, bytes, size);
+        if (result > 0)
+            return static_cast<std::size_t>(result);
+        bool retry = result < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()));
+        if (!retry)
+            return 0;
+    }
+}
+
+// Each escape sequence is the one key Escape; DEL and the terminal's own
+// erase key are Backspace.
+std::optional<std::uint8_t> console_key()
+{
+    for (;;) {
+        std::optional<std::uint8_t> byte = next_byte();
+        if (!byte)
+            return byte;
+        std::optional<std::uint8_t> key = filter_escape_sequences(escapes, *byte);
+        if (key && (*key == key_delete_code || *key == erase_key))
+            return key_backspace_code;
+        if (key)
+            return key;
+    }
+}
+
+int close_adapter(int status, bool write_failed)
+{
+    key_modes_wanted = 0;
+    restore_modes();
+    if (!write_failed)
+        return status;
+    if (write_error == EPIPE && !sigpipe_ignored)
+        take_default_action(SIGPIPE);
+    report_write_error();
+    return 1;
+}
+
 void console_open()
 {
     sigpipe_ignored = ignored_at_start(SIGPIPE);
     on_terminal = isatty(input_fd) && tcgetattr(input_fd, &saved_modes) == 0;
+    use_console_keys(on_terminal);
     if (!on_terminal)
         return;
     key_modes = single_key_modes(saved_modes);
@@ -420,24 +333,4 @@ void console_open()
     while (tcsetattr(input_fd, TCSAFLUSH, &key_modes) != 0 && errno == EINTR) {}
     // Nothing is on the screen yet to write again.
     redraw_wanted = 0;
-}
-
-keyboard console_keyboard()
-{
-    return keyboard{nullptr, read_key, write_text, answer_taken};
-}
-
-int console_close(int status)
-{
-    if (status != 0)
-        write_output("\n", 1);
-    flush_output();
-    key_modes_wanted = 0;
-    restore_modes();
-    if (write_error == 0)
-        return status;
-    if (write_error == EPIPE && !sigpipe_ignored)
-        take_default_action(SIGPIPE);
-    report_write_error();
-    return 1;
 }
