@@ -1,0 +1,163 @@
+// The console on Windows: a console window through the console API, in
+// single-key modes that every way out puts back, or a pipe or file, read
+// and written as bytes.
+#include "console/adapter.hpp"
+#include "console/console.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <windows.h>
+
+namespace {
+
+HANDLE input_handle = INVALID_HANDLE_VALUE;
+HANDLE output_handle = INVALID_HANDLE_VALUE;
+
+// The console's modes as found, and whether the output is a console too.
+// The control handler, on a thread of its own, reads these; they are set
+// before it is installed.
+bool on_console = false;
+bool output_on_console = false;
+DWORD saved_input_mode = 0;
+DWORD saved_output_mode = 0;
+
+// A key read but repeated by the keyboard (wRepeatCount) and not yet
+// handed out.
+std::uint8_t repeated_key = 0;
+WORD repeats_left = 0;
+
+DWORD write_error = ERROR_SUCCESS;
+
+// A character that is not ASCII is one key that is not a digit: never
+// its low byte, which could be one (U+0131 would be "1").
+constexpr std::uint8_t other_key = 0xff;
+
+void restore_modes()
+{
+    if (on_console)
+        SetConsoleMode(input_handle, saved_input_mode);
+    if (output_on_console)
+        SetConsoleMode(output_handle, saved_output_mode);
+}
+
+// Ctrl-C is a key, as on POSIX; some consoles raise it as an event even
+// with processed input off: ignored. Ctrl-Break and closing the window
+// end the program as Windows ends it, once the modes are back.
+BOOL WINAPI on_console_event(DWORD event)
+{
+    if (event == CTRL_C_EVENT)
+        return TRUE;
+    restore_modes();
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+// Keys one at a time, without echo; Ctrl-C as key 3; editing keys as key
+// records, not escape sequences. LF goes to the first column of the next
+// line, and 8, 32, 8 erases.
+void set_single_key_modes()
+{
+    DWORD input_mode = saved_input_mode &
+                       ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    SetConsoleMode(input_handle, input_mode);
+    if (output_on_console)
+        SetConsoleMode(output_handle, (saved_output_mode | ENABLE_PROCESSED_OUTPUT) & ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN));
+}
+
+std::uint8_t key_of(wchar_t character)
+{
+    if (character == key_delete_code)
+        return key_backspace_code;
+    return character < 128 ? static_cast<std::uint8_t>(character) : other_key;
+}
+
+void report_write_error()
+{
+    char reason[256] = "unknown error";
+    DWORD size =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, write_error, 0, reason, sizeof reason, nullptr);
+    // The system's text ends in ".\r\n".
+    while (size > 0 && (reason[size - 1] == '\r' || reason[size - 1] == '\n' || reason[size - 1] == '.'))
+        reason[--size] = '\0';
+    char message[320];
+    int length = std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", reason);
+    DWORD written = 0;
+    if (length > 0)
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
+}
+
+} // namespace
+
+bool write_all_output(const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(output_handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0) {
+            write_error = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+void note_console_output(const char* /*bytes*/, std::size_t /*size*/) {}
+
+std::size_t read_input(char* bytes, std::size_t size)
+{
+    DWORD read = 0;
+    if (!ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
+        return 0;
+    return read;
+}
+
+// Key-down records only, each as often as it repeats; a key without a
+// character (arrows, function keys, Delete, the modifiers) enters nothing.
+std::optional<std::uint8_t> console_key()
+{
+    if (repeats_left > 0) {
+        --repeats_left;
+        return repeated_key;
+    }
+    if (!flush_output())
+        return std::nullopt;
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD count = 0;
+        if (!ReadConsoleInputW(input_handle, &record, 1, &count) || count == 0)
+            return std::nullopt;
+        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown || record.Event.KeyEvent.uChar.UnicodeChar == 0)
+            continue;
+        repeated_key = key_of(record.Event.KeyEvent.uChar.UnicodeChar);
+        WORD repeats = record.Event.KeyEvent.wRepeatCount;
+        repeats_left = repeats > 1 ? static_cast<WORD>(repeats - 1) : 0;
+        return repeated_key;
+    }
+}
+
+// A broken pipe ends the program quietly with status 1, as SIGPIPE does on
+// POSIX; any other failed write says why.
+int close_adapter(int status, bool write_failed)
+{
+    restore_modes();
+    if (!write_failed)
+        return status;
+    if (write_error != ERROR_NO_DATA && write_error != ERROR_BROKEN_PIPE)
+        report_write_error();
+    return 1;
+}
+
+void console_open()
+{
+    input_handle = GetStdHandle(STD_INPUT_HANDLE);
+    output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    on_console = GetConsoleMode(input_handle, &saved_input_mode) != 0;
+    use_console_keys(on_console);
+    if (!on_console)
+        return;
+    output_on_console = GetConsoleMode(output_handle, &saved_output_mode) != 0;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    set_single_key_modes();
+    // Keys typed before the program started go, as on a terminal.
+    FlushConsoleInputBuffer(input_handle);
+}

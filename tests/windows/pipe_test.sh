@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows build under wine, through pipes: the same bytes and exit
+# statuses as the Linux build, for the scripted sessions of the pipe tests,
+# the formula table and a few hundred random passes.
+# Usage: pipe_test.sh WINDOWS_PROGRAM LINUX_PROGRAM WORK_DIR
+set -euo pipefail
+windows=$1
+linux=$2
+work=$3
+mkdir -p "$work"
+failures=0
+passes=0
+
+compare() {
+  local name=$1 input=$2
+  local ours theirs ours_status=0 theirs_status=0
+  printf '%s' "$input" >"$work/$name.in"
+  wine "$windows" <"$work/$name.in" >"$work/$name.windows" 2>/dev/null || ours_status=$?
+  "$linux" <"$work/$name.in" >"$work/$name.linux" || theirs_status=$?
+  if cmp -s "$work/$name.windows" "$work/$name.linux" && [ "$ours_status" = "$theirs_status" ]; then
+    echo "ok: $name (status $ours_status, $(wc -c <"$work/$name.linux") bytes)"
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $name: status $ours_status against $theirs_status" >&2
+    cmp "$work/$name.windows" "$work/$name.linux" >&2 || true
+    failures=$((failures + 1))
+  fi
+}
+
+compare "line-feeds" $'8\n16\n640\n480\ny\n8\n2\n1\n1\nn\n'
+compare "cr-lf" $'8\r\n16\r\n640\r\n480\r\ny\r\n8\r\n2\r\n1\r\n1\r\nn\r\n'
+compare "carriage-returns" $'8\r16\r640\r480\ry\r8\r2\r1\r1\rn'
+compare "answers-with-more-on-the-line" $'8\n16\n640\n480\nyes\n8\n2\n1\n1\nno thanks\n'
+compare "rejected-answers" $'8\n16\n640\n480\nmaybe\nn\n'
+compare "empty-input" ''
+compare "ends-in-an-entry" $'8\n16\n64'
+compare "ends-at-the-question" $'8\n16\n640\n480\n'
+compare "no-screen-size" $'0\n16\n640\n480\ny\n8\n1\n640\n480\nn\n'
+compare "limits-and-backspace" $'065\n033554433\n65536\x7f9\n01234567\nn\n'
+
+# The formula table's entries, one pass each.
+table=$'8 256 320 200\n8 16 640 480\n8 2 640 480\n16 65536 1024 768\n32 16777216 1024 768\n8 8 640 480\n8 3 640 480\n8 3 1024 768
+8 100 640 480\n8 1000 800 600\n64 2 1 1\n1 2 1 1\n1 33554432 65535 65535\n64 33554432 65535 65535\n7 33554431 65535 65535
+8 256 0 200\n8 256 320 0\n7 2 1 7\n32 16777216 455 3\n11 32 220 1'
+compare "formula-table" "$(awk '{ printf "%s%s\n%s\n%s\n%s\n", (NR > 1 ? "y\n" : ""), $1, $2, $3, $4 } END { printf "n\n" }' <<<"$table")"
+
+# Random passes, the same every run.
+compare "random-passes" "$(awk 'BEGIN { srand(20261220); for (i = 0; i < 400; i++) printf "%d\n%d\n%d\n%d\n%s\n", 1 + int(rand() * 64), 2 + int(rand() * 33554431), int(rand() * 65536), int(rand() * 65536), (i < 399 ? "y" : "n") }')"
+
+echo "windows pipes: $passes passed, $failures failed"
+exit $((failures > 0))
