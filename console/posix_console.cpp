@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -269,14 +270,37 @@ void note_console_output(const char* bytes, std::size_t size)
     track_line(bytes, size);
 }
 
+// On a terminal the wait for a key also waits for a continue: SIGCONT is
+// held while the redraw is checked and let in only inside the wait, so
+// that a continue just before it is not missed.
+bool wait_for_key_or_continue()
+{
+    sigset_t continue_signal, previous;
+    sigemptyset(&continue_signal);
+    sigaddset(&continue_signal, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continue_signal, &previous);
+    bool written = true;
+    for (int ready = -1; written && ready < 0;) {
+        if (redraw_wanted) {
+            redraw_wanted = 0;
+            written = redraw_line();
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(input_fd, &readable);
+        ready = pselect(input_fd + 1, &readable, nullptr, nullptr, nullptr, &previous);
+        if (ready < 0 && errno != EINTR)
+            break;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return written;
+}
+
 std::size_t read_input(char* bytes, std::size_t size)
 {
     for (;;) {
-        if (redraw_wanted) {
-            redraw_wanted = 0;
-            if (!redraw_line())
-                return 0;
-        }
+        if (on_terminal && !wait_for_key_or_continue())
+            return 0;
         ssize_t result = read(input_fd, bytes, size);
         if (result > 0)
             return static_cast<std::size_t>(result);
