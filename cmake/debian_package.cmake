@@ -25,10 +25,13 @@ add_custom_command(OUTPUT copyright
 add_custom_target(debian_copyright ALL DEPENDS copyright)
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT packaged_documents EXCLUDE_FROM_ALL)
+# The changelog's signature carries the maintainer's address, set once in
+# CMakeLists.txt.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog @ONLY)
 if(GZIP)
   add_custom_command(OUTPUT changelog.gz
-    COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > changelog.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    COMMAND ${GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/changelog)
   add_custom_target(compressed_changelog ALL DEPENDS changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT packaged_documents EXCLUDE_FROM_ALL)
@@ -38,9 +41,6 @@ if(CMAKE_OBJCOPY)
   install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/screenmem\")" COMPONENT packaged_program EXCLUDE_FROM_ALL)
 endif()
-
-# Replace with the real address once there is one.
-set(SCREENMEM_MAINTAINER "screenmem maintainers <maintainers@screenmem.example>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME screenmem)

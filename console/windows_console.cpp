@@ -135,14 +135,15 @@ std::optional<std::uint8_t> console_key()
     }
 }
 
-// A broken pipe ends the program quietly with status 1, as SIGPIPE does on
-// POSIX; any other failed write says why.
+// A broken pipe (its reader gone: Windows says "no data" or "broken",
+// wine "not connected") ends the program quietly with status 1, as SIGPIPE
+// does on POSIX; any other failed write says why.
 int close_adapter(int status, bool write_failed)
 {
     restore_modes();
     if (!write_failed)
         return status;
-    if (write_error != ERROR_NO_DATA && write_error != ERROR_BROKEN_PIPE)
+    if (write_error != ERROR_NO_DATA && write_error != ERROR_BROKEN_PIPE && write_error != ERROR_PIPE_NOT_CONNECTED)
         report_write_error();
     return 1;
 }

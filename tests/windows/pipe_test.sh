@@ -47,5 +47,24 @@ compare "formula-table" "$(awk '{ printf "%s%s\n%s\n%s\n%s\n", (NR > 1 ? "y\n" :
 # Random passes, the same every run.
 compare "random-passes" "$(awk 'BEGIN { srand(20261220); for (i = 0; i < 400; i++) printf "%d\n%d\n%d\n%d\n%s\n", 1 + int(rand() * 64), 2 + int(rand() * 33554431), int(rand() * 65536), int(rand() * 65536), (i < 399 ? "y" : "n") }')"
 
+# A failed write says why, with status 1; a reader that goes away ends the
+# program quietly with status 1, the counterpart of SIGPIPE.
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+status=0
+printf '8\n16\n640\n480\nn\n' | wine "$windows" >/dev/full 2>"$work/full.err" || status=$?
+check "a full disk: status 1" test "$status" = 1
+check "a full disk: the reason on standard error" grep -q '^screenmem: cannot write the output: .' "$work/full.err"
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "8\n16\n640\n480\ny\n" }' >"$work/many.in"
+set +o pipefail
+wine "$windows" <"$work/many.in" 2>"$work/broken.err" | head -c 10 >/dev/null
+status=${PIPESTATUS[0]}
+set -o pipefail
+check "a broken pipe: status 1" test "$status" = 1
+check "a broken pipe: nothing on standard error" test ! -s "$work/broken.err"
+
 echo "windows pipes: $passes passed, $failures failed"
 exit $((failures > 0))
