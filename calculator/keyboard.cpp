@@ -7,9 +7,21 @@
 
 namespace {
 
+// Straight into the adapter's buffer when it has room; through write
+// otherwise, which makes room.
+void put(const keyboard& keys, const char* bytes, std::size_t size)
+{
+    if (keys.buffer != nullptr && size <= keys.buffer_capacity - *keys.buffer_used) {
+        std::memcpy(keys.buffer + *keys.buffer_used, bytes, size);
+        *keys.buffer_used += size;
+        return;
+    }
+    keys.write(keys.context, bytes, size);
+}
+
 // Writes format's literal text and, at each conversion, what convert
 // writes for it ('c', 's' or 'f' for %lf). Each piece goes straight to the
-// keyboard's write; nothing is cut short.
+// output; nothing is cut short.
 template <typename Convert> void print_with(const keyboard& keys, const char* format, Convert convert)
 {
     const char* literal = format;
@@ -18,14 +30,14 @@ template <typename Convert> void print_with(const keyboard& keys, const char* fo
         if (*at != '%')
             continue;
         if (at > literal)
-            keys.write(keys.context, literal, static_cast<std::size_t>(at - literal));
+            put(keys, literal, static_cast<std::size_t>(at - literal));
         bool long_float = at[1] == 'l';
         convert(long_float ? 'f' : at[1]);
         at += long_float ? 2 : 1;
         literal = at + 1;
     }
     if (at > literal)
-        keys.write(keys.context, literal, static_cast<std::size_t>(at - literal));
+        put(keys, literal, static_cast<std::size_t>(at - literal));
 }
 
 } // namespace
@@ -39,13 +51,13 @@ void print(const keyboard& keys, const char* format, ...)
     print_with(keys, format, [&keys, &arguments](char conversion) {
         if (conversion == 'c') {
             auto character = static_cast<char>(va_arg(arguments, int)); // NOLINT(clang-analyzer-valist.Uninitialized)
-            keys.write(keys.context, &character, 1);
+            put(keys, &character, 1);
         } else if (conversion == 's') {
             const char* text = va_arg(arguments, const char*); // NOLINT(clang-analyzer-valist.Uninitialized)
-            keys.write(keys.context, text, std::strlen(text));
+            put(keys, text, std::strlen(text));
         } else if (conversion == 'f') {
             printed_figure figure = format_figure(va_arg(arguments, double)); // NOLINT(clang-analyzer-valist.Uninitialized)
-            keys.write(keys.context, figure.text, figure.size);
+            put(keys, figure.text, figure.size);
         }
     });
     va_end(arguments);
@@ -61,5 +73,5 @@ printed_figure format_figure(double value)
 
 void print_figure(const keyboard& keys, const char* format, const printed_figure& figure)
 {
-    print_with(keys, format, [&keys, &figure](char /*conversion*/) { keys.write(keys.context, figure.text, figure.size); });
+    print_with(keys, format, [&keys, &figure](char /*conversion*/) { put(keys, figure.text, figure.size); });
 }

@@ -15,6 +15,12 @@ struct keyboard {
     // The answer to the question has been taken; an adapter that reads
     // lines may drop what is left of the current one.
     void (*answer_taken)(void* context);
+    // The adapter's output buffer, where print puts text directly while it
+    // has room (buffer_used bytes of buffer_capacity are taken); write
+    // takes the rest. Null where there is none.
+    char* buffer = nullptr;
+    std::size_t buffer_capacity = 0;
+    std::size_t* buffer_used = nullptr;
 };
 
 #if defined(__GNUC__)

@@ -30,7 +30,8 @@ std::optional<std::uint8_t> console_key();
 std::size_t read_input(char* bytes, std::size_t size);
 // Writes all the bytes, or returns false and keeps the reason.
 bool write_all_output(const char* bytes, std::size_t size);
-// Sees every byte written while the keys come from a console.
+// Sees every byte on its way to the screen while the keys come from a
+// console.
 void note_console_output(const char* bytes, std::size_t size);
 // Gives the console back as it was found, reports a failed write, and
 // returns the exit status.

@@ -80,32 +80,10 @@ void answer_taken(void* /*context*/)
         dropping_line = true;
 }
 
-} // namespace
-
-void use_console_keys(bool console)
+// What does not fit goes out a bufferful at a time. Kept out of line, so
+// that the usual short write stays a copy.
+[[gnu::noinline]] void write_in_parts(const char* bytes, std::size_t size)
 {
-    console_keys = console;
-}
-
-bool flush_output()
-{
-    if (!write_failed && output_size > 0)
-        write_failed = !write_all_output(output, output_size);
-    output_size = 0;
-    return !write_failed;
-}
-
-void write_output(const char* bytes, std::size_t size)
-{
-    if (write_failed)
-        return;
-    if (console_keys)
-        note_console_output(bytes, size);
-    if (size <= sizeof output - output_size) {
-        std::memcpy(output + output_size, bytes, size);
-        output_size += size;
-        return;
-    }
     while (size > 0) {
         if (output_size == sizeof output)
             flush_output();
@@ -116,6 +94,36 @@ void write_output(const char* bytes, std::size_t size)
         bytes += part;
         size -= part;
     }
+}
+
+} // namespace
+
+void use_console_keys(bool console)
+{
+    console_keys = console;
+}
+
+bool flush_output()
+{
+    // Text that print put straight into the buffer is seen here.
+    if (console_keys && !write_failed)
+        note_console_output(output, output_size);
+    if (!write_failed && output_size > 0)
+        write_failed = !write_all_output(output, output_size);
+    output_size = 0;
+    return !write_failed;
+}
+
+void write_output(const char* bytes, std::size_t size)
+{
+    if (write_failed)
+        return;
+    if (size > sizeof output - output_size) {
+        write_in_parts(bytes, size);
+        return;
+    }
+    std::memcpy(output + output_size, bytes, size);
+    output_size += size;
 }
 
 // Everything written so far is on the screen before the program waits.
@@ -136,7 +144,7 @@ std::optional<std::uint8_t> next_byte()
 
 keyboard console_keyboard()
 {
-    return keyboard{nullptr, read_key, write_text, answer_taken};
+    return keyboard{nullptr, read_key, write_text, answer_taken, output, sizeof output, &output_size};
 }
 
 int console_close(int status)
