@@ -41,6 +41,16 @@ struct WaysOut : testing::Test {
         EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
         EXPECT_TRUE(same_modes(before, terminal_modes(session)));
     }
+    // Types the rest of the typical pass and the answer n: the program
+    // ends with status 0, the report right and the modes as found.
+    void end_typical_pass(const std::string& keys)
+    {
+        type(session, keys);
+        ASSERT_TRUE(wait_for_exit(session));
+        EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+        EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
+        EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    }
     void TearDown() override { finish(session); }
 };
 
@@ -148,11 +158,7 @@ TEST_F(WaysOut, StopAndContinueFromOutside)
     type(session, "\r");
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
     EXPECT_TRUE(single_key_modes(terminal_modes(session)));
-    type(session, "16\r640\r480\rn");
-    ASSERT_TRUE(wait_for_exit(session));
-    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
-    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
-    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    end_typical_pass("16\r640\r480\rn");
 }
 
 TEST_F(WaysOut, AfterAStopAndAContinueTheLineIsWrittenAgain)
@@ -251,11 +257,7 @@ TEST_F(WaysOut, ContinuedInTheBackgroundItLeavesTheModesAlone)
     ASSERT_TRUE(give_terminal_to_job(session));
     kill(session.program, SIGCONT);
     ASSERT_TRUE(wait_for_modes(session, single_key_modes));
-    type(session, "\r16\r640\r480\rn");
-    ASSERT_TRUE(wait_for_exit(session));
-    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
-    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
-    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    end_typical_pass("\r16\r640\r480\rn");
 }
 
 // screenmem &, keys typed while it waits for the terminal, then fg: those
@@ -273,11 +275,8 @@ TEST_F(WaysOut, KeysTypedWhileStartedInTheBackgroundAreDropped)
     ASSERT_TRUE(give_terminal_to_job(session));
     kill(session.program, SIGCONT);
     ASSERT_TRUE(wait_for_output(session, first_prompt));
-    type(session, "8\r16\r640\r480\rn");
-    ASSERT_TRUE(wait_for_exit(session));
-    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+    end_typical_pass("8\r16\r640\r480\rn");
     EXPECT_NE(session.output.find(first_prompt + "8\r\n"), std::string::npos) << session.output;
-    EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
 }
 
 // A signal that interrupts a write that is waiting for room in the pipe
