@@ -79,10 +79,9 @@ void report_write_error()
     while (size > 0 && (reason[size - 1] == '\r' || reason[size - 1] == '\n' || reason[size - 1] == '.'))
         reason[--size] = '\0';
     char message[320];
-    int length = std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", reason);
+    std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", reason);
     DWORD written = 0;
-    if (length > 0)
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
 }
 
 } // namespace

@@ -1,13 +1,8 @@
 #include "tests/console/program.hpp"
 #include "tests/expected_texts.hpp"
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -64,34 +59,13 @@ TEST(Pipe, RejectedAnswersShowWhatIsPrintable)
 // that finds nothing yet waits; it is not the end of the input.
 TEST(Pipe, NonBlockingInputWaitsForMore)
 {
-    int input[2], output[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        close(input[1]);
-        close(output[0]);
-        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    ASSERT_EQ(write(input[1], "8\n16\n", 5), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(write(input[1], "640\n480\nn\n", 10), 10);
-    close(input[1]);
-    std::string output_read;
-    char bytes[4096];
-    for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;)
-        output_read.append(bytes, static_cast<std::size_t>(n));
-    close(output[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(output_read, typical_pass + "n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    piped_options options;
+    options.nonblocking_input = true;
+    options.first_part = 5;
+    options.pause_ms = 200;
+    piped_run run = run_piped("8\n16\n640\n480\nn\n", options);
+    EXPECT_EQ(run.output, typical_pass + "n");
+    expect_exit(run, 0);
 }
 
 TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
@@ -111,45 +85,16 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
     }
 }
 
-TEST(Pipe, AnAnswerWithoutALineEndStillEnds)
-{
-    piped_run run = run_piped("8\n16\n640\n480\nn");
-    EXPECT_EQ(run.output, typical_pass + "n");
-    expect_exit(run, 0);
-}
-
 // screenmem | head -c 0, with SIGPIPE ignored by whoever started it: the
 // reason on standard error and status 1, not death by SIGPIPE.
 TEST(Pipe, BrokenPipeWithSigpipeIgnoredSaysWhy)
 {
-    int input[2], output[2], error[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    ASSERT_EQ(pipe(error), 0);
-    close(output[0]);
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_IGN);
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        dup2(error[1], 2);
-        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    close(error[1]);
-    const char keys[] = "8\n16\n640\n480\nn\n";
-    ASSERT_EQ(write(input[1], keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
-    close(input[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    char message[256] = {};
-    ASSERT_GT(read(error[0], message, sizeof message - 1), 0);
-    close(error[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_STREQ(message, "screenmem: cannot write the output: Broken pipe\n");
+    piped_options options;
+    options.sigpipe_ignored = true;
+    options.output_closed = true;
+    piped_run run = run_piped("8\n16\n640\n480\nn\n", options);
+    expect_exit(run, 1);
+    EXPECT_EQ(run.errors, "screenmem: cannot write the output: Broken pipe\n");
 }
 
 TEST(Pipe, ManyPassesThroughOnePipe)

@@ -13,9 +13,22 @@ struct VTerm;
 struct piped_run {
     std::string output;
     int wait_status;
+    std::string errors; // what the program wrote on standard error
 };
 
-piped_run run_piped(const std::string& input);
+struct piped_options {
+    // The first this many bytes of the input go in, then a pause, then the
+    // rest.
+    std::size_t first_part = 0;
+    int pause_ms = 0;
+    // Standard input left non-blocking by whoever started the program.
+    bool nonblocking_input = false;
+    // Started with SIGPIPE ignored, and its output's reader already gone.
+    bool sigpipe_ignored = false;
+    bool output_closed = false;
+};
+
+piped_run run_piped(const std::string& input, const piped_options& options = {});
 
 // A terminal of 24 rows and 80 columns with the program started on it.
 struct terminal_session {

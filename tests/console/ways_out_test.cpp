@@ -41,6 +41,13 @@ struct WaysOut : testing::Test {
         EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
         EXPECT_TRUE(same_modes(before, terminal_modes(session)));
     }
+    // Started as a job of a job-control shell, in the foreground.
+    void start_as_job()
+    {
+        launch_options options;
+        options.as_job = true;
+        start(options);
+    }
     // Types the rest of the typical pass and the answer n: the program
     // ends with status 0, the report right and the modes as found.
     void end_typical_pass(const std::string& keys)
@@ -50,6 +57,20 @@ struct WaysOut : testing::Test {
         EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
         EXPECT_NE(session.output.find("It takes 153600.000000 byte(s)"), std::string::npos);
         EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    }
+    // Starts the program with its standard output on a pipe and returns
+    // the pipe's read end, for the test to read or to close.
+    int start_writing_to_a_pipe()
+    {
+        int output[2];
+        if (pipe2(output, O_CLOEXEC) != 0)
+            return -1;
+        launch_options options;
+        options.output_fd = output[1];
+        session = start_on_terminal(options);
+        close(output[1]);
+        before = session.modes_before;
+        return output[0];
     }
     void TearDown() override { finish(session); }
 };
@@ -141,9 +162,7 @@ TEST_F(WaysOut, CtrlCFromTheKeyboardIsAnIgnoredKey)
 
 TEST_F(WaysOut, StopAndContinueFromOutside)
 {
-    launch_options options;
-    options.as_job = true;
-    start(options);
+    start_as_job();
     type(session, "8");
     ASSERT_TRUE(wait_for_output(session, ":8"));
     // Twice: the stop is caught again after the first continue.
@@ -166,9 +185,7 @@ TEST_F(WaysOut, AfterAStopAndAContinueTheLineIsWrittenAgain)
     const std::string x_prompt = "Number of pixels in x-axis       (1-65535)   :";
     for (int stop_signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         SCOPED_TRACE(strsignal(stop_signal));
-        launch_options options;
-        options.as_job = true;
-        start(options);
+        start_as_job();
         type(session, "8\r16\r64");
         ASSERT_TRUE(wait_for_output(session, x_prompt + "64"));
         kill(session.program, stop_signal);
@@ -231,9 +248,7 @@ TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
 
 TEST_F(WaysOut, ABackgroundJobSentAnEndingSignalEndsInsteadOfStopping)
 {
-    launch_options options;
-    options.as_job = true;
-    start(options);
+    start_as_job();
     ASSERT_TRUE(take_terminal_back(session));
     kill(session.program, SIGTERM);
     expect_killed_by(SIGTERM);
@@ -243,9 +258,7 @@ TEST_F(WaysOut, ABackgroundJobSentAnEndingSignalEndsInsteadOfStopping)
 // alone and waits; fg brings it back whole.
 TEST_F(WaysOut, ContinuedInTheBackgroundItLeavesTheModesAlone)
 {
-    launch_options options;
-    options.as_job = true;
-    start(options);
+    start_as_job();
     type(session, "8");
     ASSERT_TRUE(wait_for_output(session, ":8"));
     kill(session.program, SIGTSTP);
@@ -283,17 +296,13 @@ TEST_F(WaysOut, KeysTypedWhileStartedInTheBackgroundAreDropped)
 // is not a failed write: every byte still comes out.
 TEST_F(WaysOut, AnInterruptedWriteCarriesOn)
 {
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-    launch_options options;
-    options.output_fd = output[1];
-    session = start_on_terminal(options);
-    close(output[1]);
+    int output = start_writing_to_a_pipe();
+    ASSERT_GE(output, 0);
     // The keys go in once the program has the terminal in single-key modes.
     std::string written;
     char bytes[65536];
     while (written.find(first_prompt) == std::string::npos) {
-        ssize_t n = read(output[0], bytes, sizeof bytes);
+        ssize_t n = read(output, bytes, sizeof bytes);
         ASSERT_GT(n, 0);
         written.append(bytes, static_cast<std::size_t>(n));
     }
@@ -309,9 +318,9 @@ TEST_F(WaysOut, AnInterruptedWriteCarriesOn)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(session.program, SIGCONT);
     }
-    for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;)
+    for (ssize_t n; (n = read(output, bytes, sizeof bytes)) > 0;)
         written.append(bytes, static_cast<std::size_t>(n));
-    close(output[0]);
+    close(output);
     ASSERT_TRUE(wait_for_exit(session));
     EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
     EXPECT_EQ(written, wanted);
@@ -340,16 +349,11 @@ TEST_F(WaysOut, ClosedTerminalWithHangupIgnoredIsTheEndOfInput)
 TEST_F(WaysOut, BrokenPipeRestoresTheModesThenEndsBySigpipe)
 {
     // screenmem | head -c 20, with the keys from the terminal.
-    int output[2];
-    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-    launch_options options;
-    options.output_fd = output[1];
-    session = start_on_terminal(options);
-    close(output[1]);
-    before = session.modes_before;
+    int output = start_writing_to_a_pipe();
+    ASSERT_GE(output, 0);
     char head[20];
-    ASSERT_EQ(read(output[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
-    close(output[0]);
+    ASSERT_EQ(read(output, head, sizeof head), static_cast<ssize_t>(sizeof head));
+    close(output);
     type(session, "8\r16\r");
     expect_killed_by(SIGPIPE);
 }
