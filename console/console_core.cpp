@@ -24,9 +24,10 @@ std::size_t output_size = 0;
 bool write_failed = false;
 
 // From a pipe or a file a line end of any kind (CR, LF, CR LF) is one
-// Enter, and once an answer has been taken the rest of its line goes. The
-// end of the input ends a last line that has no line end. DEL is
-// Backspace, as on a terminal.
+// Enter, and once an answer has been taken the rest of its line goes. Every
+// line end, of a dropped line too, ends the pending line; the end of the
+// input ends a last line only when something came after the last line
+// end. DEL is Backspace, as on a terminal.
 std::optional<std::uint8_t> next_piped_key()
 {
     for (;;) {
@@ -42,11 +43,11 @@ std::optional<std::uint8_t> next_piped_key()
         if (*byte == line_feed && after_carriage_return)
             continue;
         bool line_end = *byte == line_feed || *byte == key_enter_code;
+        line_pending = !line_end;
         if (dropping_line) {
             dropping_line = !line_end;
             continue;
         }
-        line_pending = !line_end;
         if (line_end)
             return key_enter_code;
         return *byte == key_delete_code ? key_backspace_code : *byte;

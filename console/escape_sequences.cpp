@@ -2,14 +2,14 @@
 
 namespace {
 
-bool is_control_or_high(std::uint8_t byte)
+bool is_parameter(std::uint8_t byte)
 {
-    return byte < 0x20 || byte >= 0x7f;
+    return byte >= 0x30 && byte <= 0x3f;
 }
 
-bool is_parameter_or_intermediate(std::uint8_t byte)
+bool is_final(std::uint8_t byte)
 {
-    return byte >= 0x20 && byte <= 0x3f;
+    return (byte >= 0x40 && byte <= 0x7e) || byte == '$';
 }
 
 std::optional<std::uint8_t> drop(escape_state& state, bool sequence_ends)
@@ -19,36 +19,50 @@ std::optional<std::uint8_t> drop(escape_state& state, bool sequence_ends)
     return std::nullopt;
 }
 
+// Outside a sequence every byte is a key; ESC begins one.
+std::optional<std::uint8_t> outside(escape_state& state, std::uint8_t byte)
+{
+    if (byte == key_escape)
+        state = {escape_state::after_escape, 0};
+    else
+        state.place = escape_state::outside;
+    return byte;
+}
+
+// ESC [ or ESC O and the parameters so far: one more, the end, or a key.
+std::optional<std::uint8_t> in_parameters(escape_state& state, std::uint8_t byte)
+{
+    state.place = escape_state::parameters;
+    if (is_parameter(byte) || is_final(byte))
+        return drop(state, !is_parameter(byte));
+    return outside(state, byte);
+}
+
 } // namespace
 
 std::optional<std::uint8_t> filter_escape_sequences(escape_state& state, std::uint8_t byte)
 {
-    if (state.place != escape_state::outside && is_control_or_high(byte))
-        state.place = escape_state::outside;
     switch (state.place) {
     case escape_state::outside:
-        if (byte == key_escape)
-            state = {escape_state::after_escape, 0};
-        return byte;
+        return outside(state, byte);
     case escape_state::after_escape:
         if (byte == '[' || byte == 'O') {
-            state.place = byte == '[' ? escape_state::csi_start : escape_state::ss3;
+            state.place = byte == '[' ? escape_state::csi_start : escape_state::parameters;
             return drop(state, false);
         }
-        state.place = escape_state::outside;
-        return byte;
+        return outside(state, byte);
     case escape_state::csi_start:
         if (byte == '[') {
             state.place = escape_state::linux_key;
             return drop(state, false);
         }
-        state.place = escape_state::csi;
-        return drop(state, !is_parameter_or_intermediate(byte));
-    case escape_state::csi:
-        return drop(state, !is_parameter_or_intermediate(byte));
-    case escape_state::ss3:
+        return in_parameters(state, byte);
+    case escape_state::parameters:
+        return in_parameters(state, byte);
     case escape_state::linux_key:
-        return drop(state, true);
+        if (byte >= 0x40 && byte <= 0x7e)
+            return drop(state, true);
+        return outside(state, byte);
     }
     return byte;
 }

@@ -8,19 +8,21 @@
 #include <optional>
 
 inline constexpr std::uint8_t key_escape = 27;
-// A sequence longer than this is not one: what follows counts as keys.
+// A sequence longer than this, counted in the bytes after its ESC, is not
+// one: what follows counts as keys.
 inline constexpr std::uint8_t longest_sequence = 16;
 
 // Where the bytes read so far stand; kept from one read to the next, since
 // a sequence may arrive split.
 struct escape_state {
-    enum { outside, after_escape, csi_start, csi, ss3, linux_key } place = outside;
+    enum { outside, after_escape, csi_start, parameters, linux_key } place = outside;
     std::uint8_t dropped = 0;
 };
 
-// The key that byte makes, or empty when it belongs to a sequence:
-// ESC is Escape at once; CSI (ESC [, parameter and intermediate bytes,
-// one final byte), SS3 (ESC O and one byte) and the Linux console's
-// ESC [ [ and a letter are dropped after it. A control code, or a byte
-// above 126, ends a sequence and is a key of its own.
+// The key that byte makes, or empty when it belongs to a sequence. ESC is
+// Escape at once. After ESC [ or ESC O, bytes 0x30-0x3F are parameters and
+// one final byte, 0x40-0x7E or the $ that ends rxvt's shifted keys, ends
+// the sequence; the Linux console's ESC [ [ takes one final byte. Any
+// other byte ends the sequence unfinished and is a key of its own, so
+// that no key a terminal sends swallows the digits typed after it.
 std::optional<std::uint8_t> filter_escape_sequences(escape_state& state, std::uint8_t byte);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
+constexpr int error_fd = 2;
 
 // The terminal: its modes as found, the single-key modes and whether those
 // should be in force. The signal handlers read these, so they are set
@@ -35,6 +36,9 @@ int erase_key = -1;
 // again (the shell has written on the terminal meanwhile).
 volatile std::sig_atomic_t stop_handled = 0;
 volatile std::sig_atomic_t redraw_wanted = 0;
+// With SIGCONT ignored at start, which it stays, nothing notes a continue:
+// the stop handler then puts the single-key modes back itself.
+bool continue_noted = false;
 
 // On a terminal: where the keys stand in an escape sequence, and the line
 // on screen since the last newline, up to the cursor.
@@ -42,17 +46,27 @@ escape_state escapes;
 char line[256];
 std::size_t line_cursor = 0;
 
-// Why the output failed, and whether a broken pipe should end the program
-// by SIGPIPE.
+// Why the input or the output failed, and whether a broken pipe should
+// end the program by SIGPIPE.
+int read_error = 0;
 int write_error = 0;
 bool sigpipe_ignored = false;
+
+// What turning output processing on would wake besides the newline.
+constexpr tcflag_t output_mappings = OCRNL | ONLRET | ONOCR
+#ifdef OLCUC
+                                     | OLCUC
+#endif
+    ;
 
 termios single_key_modes(termios modes)
 {
     // Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and the rest become keys; Enter stays
-    // 13 and every byte arrives whole. Output processing stays, so a
-    // newline still returns to the first column.
+    // 13 and every byte arrives whole. The output acts as a teletype's
+    // whatever the terminal had: a newline returns to the first column,
+    // and nothing else is mapped.
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_oflag = (modes.c_oflag | OPOST | ONLCR) & ~static_cast<tcflag_t>(output_mappings);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
     modes.c_cc[VMIN] = 1;
@@ -129,7 +143,13 @@ void on_stop(int signal_number)
         restore_modes();
     stop_handled = 1;
     take_default_action(signal_number);
-    // Continued: on_continue has put the single-key modes back.
+    // Continued: on_continue has put the single-key modes back, unless
+    // SIGCONT is ignored.
+    if (!continue_noted) {
+        stop_handled = 0;
+        if (key_modes_wanted && in_foreground())
+            set_modes(key_modes);
+    }
     set_handler(signal_number, on_stop);
     errno = saved_errno;
 }
@@ -195,6 +215,7 @@ bool continues_or_is_ignored_by_default(int signal_number)
 // handler; sigaction fails for those, and for SIGKILL and SIGSTOP.
 void install_handlers()
 {
+    continue_noted = at_default_at_start(SIGCONT);
     for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
         if (continues_or_is_ignored_by_default(signal_number) || !at_default_at_start(signal_number))
             continue;
@@ -203,7 +224,8 @@ void install_handlers()
         else
             set_handler(signal_number, on_ending_signal, true);
     }
-    set_handler(SIGCONT, on_continue);
+    if (continue_noted)
+        set_handler(SIGCONT, on_continue);
 }
 
 // What the line on screen holds, as a terminal shows it: 8 moves back one
@@ -220,12 +242,34 @@ void track_line(const char* bytes, std::size_t size)
     }
 }
 
-// A read that finds no key yet waits for one, also on a descriptor that
-// was left non-blocking.
-bool wait_for_input()
+// A descriptor that whoever started the program left non-blocking is
+// waited for: a read that finds no key yet, or a write that finds no room,
+// is tried again once the descriptor is ready.
+bool wait_until_ready(int fd, short events)
 {
-    pollfd readable{input_fd, POLLIN, 0};
-    return poll(&readable, 1, -1) >= 0 || errno == EINTR;
+    pollfd ready{fd, events, 0};
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+bool not_ready(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Writes all the bytes; 0, or the reason they could not all be written.
+int write_all(int fd, const char* bytes, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = write(fd, bytes + written, size - written);
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result == 0)
+            return EIO;
+        else if (errno != EINTR && !(not_ready(errno) && wait_until_ready(fd, POLLOUT)))
+            return errno;
+    }
+    return 0;
 }
 
 // On a new line, so that the screen spells again what Enter would return.
@@ -239,30 +283,21 @@ bool redraw_line()
     return flush_output();
 }
 
-void report_write_error()
+// Nothing is left to tell if standard error fails too.
+void report_error(const char* what, int error)
 {
     char message[160];
-    int size = std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", std::strerror(write_error));
-    // Nothing is left to tell if standard error fails too.
-    if (size > 0 && write(2, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1)) < 0)
-        return;
+    int size = std::snprintf(message, sizeof message, "screenmem: cannot %s: %s\n", what, std::strerror(error));
+    if (size > 0)
+        write_all(error_fd, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1));
 }
 
 } // namespace
 
 bool write_all_output(const char* bytes, std::size_t size)
 {
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t result = write(output_fd, bytes + written, size - written);
-        if (result > 0)
-            written += static_cast<std::size_t>(result);
-        else if (result == 0 || errno != EINTR) {
-            write_error = result == 0 ? EIO : errno;
-            return false;
-        }
-    }
-    return true;
+    write_error = write_all(output_fd, bytes, size);
+    return write_error == 0;
 }
 
 void note_console_output(const char* bytes, std::size_t size)
@@ -296,17 +331,22 @@ bool wait_for_key_or_continue()
     return written;
 }
 
+// The end of the input is a read of 0 bytes, and on a terminal also EIO
+// (a hang-up, or a read from the background that cannot stop the
+// program); any other failed read is kept, to be reported.
 std::size_t read_input(char* bytes, std::size_t size)
 {
     for (;;) {
         if (on_terminal && !wait_for_key_or_continue())
             return 0;
         ssize_t result = read(input_fd, bytes, size);
-        if (result > 0)
+        if (result >= 0)
             return static_cast<std::size_t>(result);
-        bool retry = result < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for_input()));
-        if (!retry)
-            return 0;
+        if (errno == EINTR || (not_ready(errno) && wait_until_ready(input_fd, POLLIN)))
+            continue;
+        if (!(on_terminal && errno == EIO))
+            read_error = errno;
+        return 0;
     }
 }
 
@@ -330,11 +370,13 @@ int close_adapter(int status, bool write_failed)
 {
     key_modes_wanted = 0;
     restore_modes();
+    if (read_error != 0)
+        report_error("read the input", read_error);
     if (!write_failed)
-        return status;
+        return read_error != 0 ? 1 : status;
     if (write_error == EPIPE && !sigpipe_ignored)
         take_default_action(SIGPIPE);
-    report_write_error();
+    report_error("write the output", write_error);
     return 1;
 }
 

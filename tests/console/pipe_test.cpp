@@ -1,8 +1,13 @@
 #include "tests/console/program.hpp"
 #include "tests/expected_texts.hpp"
 
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,134 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
         EXPECT_EQ(run.output, output) << testing::PrintToString(input);
         expect_exit(run, 1);
     }
+}
+
+// Every line end ends the pending line, also the end of an answer's line
+// whose rest was dropped: the end of the input after it is no further
+// Enter. Each answer line with each line end, then the end of the input or
+// a further pass.
+TEST(Pipe, TheLineEndOfADroppedLineIsNoEnter)
+{
+    struct answer_case {
+        std::vector<std::string> lines; // the lines typed at the question
+        std::string shown;              // what the question shows of them
+        bool repeats;
+    };
+    const std::string& erase = expected::erase;
+    const answer_case answers[] = {
+        {{"y"}, "y", true},
+        {{"yes"}, "y", true},
+        {{"Y"}, "Y", true},
+        {{"  y"}, " " + erase + " " + erase + "y", true},
+        {{"x", "y"}, "x" + erase + "?" + erase + "y", true},
+        {{"n"}, "n", false},
+        {{"no thanks"}, "n", false},
+    };
+    for (const answer_case& answer : answers) {
+        for (const char* line_end : {"\n", "\r", "\r\n", ""}) {
+            for (bool further_pass : {false, true}) {
+                // A line with no line end is the input's last.
+                if (further_pass && *line_end == '\0')
+                    continue;
+                std::string input = "8\n16\n640\n480\n";
+                for (std::size_t i = 0; i < answer.lines.size(); ++i)
+                    input += answer.lines[i] + (i + 1 < answer.lines.size() && *line_end == '\0' ? "\n" : line_end);
+                if (further_pass)
+                    input += std::string("8\n2\n1\n1\nn") + line_end;
+                std::string output = typical_pass + answer.shown;
+                int status = 0;
+                if (answer.repeats && further_pass) {
+                    output += one_pixel_pass + "n";
+                } else if (answer.repeats) {
+                    output += first_prompt + "\n";
+                    status = 1;
+                }
+                piped_run run = run_piped(input);
+                EXPECT_EQ(run.output, output) << testing::PrintToString(input);
+                expect_exit(run, status);
+            }
+        }
+    }
+    // LF CR is two line ends: the second enters 0 at the first prompt.
+    piped_run run = run_piped("8\n16\n640\n480\ny\n\r");
+    EXPECT_EQ(run.output, typical_pass + "y" + first_prompt + second_prompt + "\n");
+    expect_exit(run, 1);
+}
+
+// A pipe left non-blocking whose reader pauses: a write that finds the
+// pipe full waits for room, and nothing is lost.
+TEST(Pipe, NonBlockingOutputWaitsForRoom)
+{
+    piped_options options;
+    options.nonblocking_output = true;
+    options.output_pause_ms = 300;
+    std::string input, output_wanted;
+    for (int pass = 0; pass < 500; ++pass) {
+        input += "8\n16\n640\n480\ny\n";
+        output_wanted += typical_pass + "y";
+    }
+    input += "8\n2\n1\n1\nn\n";
+    output_wanted += one_pixel_pass + "n";
+    piped_run run = run_piped(input, options);
+    EXPECT_EQ(run.output, output_wanted);
+    EXPECT_EQ(run.errors, "");
+    expect_exit(run, 0);
+}
+
+// A standard input that cannot be read is a failure, not the end of the
+// input: the line is ended, the reason given, and the status is 1.
+TEST(Pipe, AFailedReadSaysWhy)
+{
+    struct read_case {
+        int (*open_input)();
+        const char* reason;
+    };
+    const read_case cases[] = {
+        {[] { return -1; }, "Bad file descriptor"},
+        {[] { return open("/", O_RDONLY); }, "Is a directory"},
+        {[] { return open("/dev/null", O_WRONLY); }, "Bad file descriptor"},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        piped_options options;
+        options.open_input = c.open_input;
+        piped_run run = run_piped("", options);
+        EXPECT_EQ(run.output, first_prompt + "\n");
+        EXPECT_EQ(run.errors, std::string("screenmem: cannot read the input: ") + c.reason + "\n");
+        expect_exit(run, 1);
+    }
+}
+
+// Standard error left non-blocking and full when the output fails: the
+// reason still comes out whole once its reader reads.
+TEST(Pipe, TheReasonWaitsForRoomOnStandardError)
+{
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    fcntl(errors[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(static_cast<std::size_t>(fcntl(errors[1], F_GETPIPE_SZ)), '.');
+    ASSERT_EQ(write(errors[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    pid_t pid = fork();
+    if (pid == 0) {
+        int full = open("/dev/full", O_WRONLY);
+        int input = open("/dev/null", O_RDONLY);
+        dup2(input, 0);
+        dup2(full, 1);
+        dup2(errors[1], 2);
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errors[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string written;
+    char bytes[65536];
+    for (ssize_t n; (n = read(errors[0], bytes, sizeof bytes)) > 0;)
+        written.append(bytes, static_cast<std::size_t>(n));
+    close(errors[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(written, filler + "screenmem: cannot write the output: No space left on device\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 // screenmem | head -c 0, with SIGPIPE ignored by whoever started it: the

@@ -71,10 +71,20 @@ piped_run run_piped(const std::string& input, const piped_options& options)
         return {"", -1, ""};
     if (options.nonblocking_input)
         fcntl(to_program[0], F_SETFL, O_NONBLOCK);
+    if (options.nonblocking_output)
+        fcntl(from_program[1], F_SETFL, O_NONBLOCK);
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
         dup2(to_program[0], 0);
+        if (options.open_input) {
+            close(0);
+            int input = options.open_input();
+            if (input > 0) {
+                dup2(input, 0);
+                close(input);
+            }
+        }
         dup2(from_program[1], 1);
         dup2(errors_of_program[1], 2);
         for (int fd : {to_program[0], to_program[1], from_program[0], from_program[1], errors_of_program[0], errors_of_program[1]})
@@ -91,8 +101,9 @@ piped_run run_piped(const std::string& input, const piped_options& options)
     }
     // Input goes in while output comes out, so neither pipe fills up.
     std::string output, errors;
-    std::size_t written = 0;
+    std::size_t written = options.open_input ? input.size() : 0;
     bool paused = options.first_part == 0;
+    bool output_paused = options.output_pause_ms == 0;
     pollfd fds[3] = {{from_program[0], POLLIN, 0}, {errors_of_program[0], POLLIN, 0}, {to_program[1], POLLOUT, 0}};
     signal(SIGPIPE, SIG_IGN);
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
@@ -113,6 +124,10 @@ piped_run run_piped(const std::string& input, const piped_options& options)
         for (int which = 0; which < 2; ++which) {
             if (fds[which].fd < 0 || (fds[which].revents & (POLLIN | POLLHUP)) == 0)
                 continue;
+            if (!output_paused) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(options.output_pause_ms));
+                output_paused = true;
+            }
             char bytes[65536];
             ssize_t n = read(fds[which].fd, bytes, sizeof bytes);
             if (n > 0) {
@@ -140,8 +155,12 @@ namespace {
     dup2(session.slave, 0);
     dup2(options.output_fd >= 0 ? options.output_fd : session.slave, 1);
     dup2(options.error_fd >= 0 ? options.error_fd : session.slave, 2);
+    if (options.nonblocking)
+        fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     if (options.hangup_ignored)
         signal(SIGHUP, SIG_IGN);
+    if (options.continue_ignored)
+        signal(SIGCONT, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
     close(session.master);
     close(session.slave);
@@ -272,6 +291,11 @@ bool wait_for_output(terminal_session& session, const std::string& text)
     return read_until(session, [&] { return session.output.find(text) != std::string::npos; });
 }
 
+bool wait_for_output_size(terminal_session& session, std::size_t size)
+{
+    return read_until(session, [&] { return session.output.size() >= size; });
+}
+
 bool wait_for_exit(terminal_session& session)
 {
     if (!read_until(session, [&] { return waitpid(session.pid, &session.wait_status, WNOHANG) != 0; }))
@@ -293,6 +317,22 @@ char process_state(pid_t pid)
         state = '?';
     std::fclose(stat);
     return state;
+}
+
+bool ignores(pid_t pid, int signal_number)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* status = std::fopen(path, "r");
+    if (!status)
+        return false;
+    char line[256];
+    unsigned long long ignored = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "SigIgn: %llx", &ignored) == 1)
+            break;
+    std::fclose(status);
+    return (ignored >> (signal_number - 1) & 1) != 0;
 }
 
 bool wait_for_stop(terminal_session& session)

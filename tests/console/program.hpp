@@ -26,6 +26,13 @@ struct piped_options {
     // Started with SIGPIPE ignored, and its output's reader already gone.
     bool sigpipe_ignored = false;
     bool output_closed = false;
+    // Standard output left non-blocking, and its reader pausing this long
+    // once the first output has come.
+    bool nonblocking_output = false;
+    int output_pause_ms = 0;
+    // Opens what standard input is instead of the pipe: -1 leaves it
+    // closed. The input is then not written.
+    int (*open_input)() = nullptr;
 };
 
 piped_run run_piped(const std::string& input, const piped_options& options = {});
@@ -53,6 +60,8 @@ struct launch_options {
     int error_fd = -1;
     // Started as nohup starts a program.
     bool hangup_ignored = false;
+    // Started with SIGCONT ignored.
+    bool continue_ignored = false;
     // Started by a stand-in for a job-control shell, as a job of its own in
     // the foreground: only then does SIGTSTP stop it.
     bool as_job = false;
@@ -60,6 +69,8 @@ struct launch_options {
     bool in_background = false;
     // Changes the terminal's modes before the program starts.
     void (*set_modes_before)(termios& modes) = nullptr;
+    // The terminal left non-blocking by whoever started the program.
+    bool nonblocking = false;
 };
 
 terminal_session start_on_terminal(const launch_options& options = {});
@@ -70,6 +81,8 @@ bool give_terminal_to_job(terminal_session& session);
 bool take_terminal_back(terminal_session& session);
 // Reads the program's output until it contains text (or 10 s pass).
 bool wait_for_output(terminal_session& session, const std::string& text);
+// Reads until the program has written at least size bytes (or 10 s pass).
+bool wait_for_output_size(terminal_session& session, std::size_t size);
 // Reads until the program ends; false if it is still running after 10 s.
 bool wait_for_exit(terminal_session& session);
 // Reads until the program is stopped; false if it is not after 10 s.
@@ -77,6 +90,8 @@ bool wait_for_stop(terminal_session& session);
 // Reads until the terminal's modes are as wanted; false if not after 10 s.
 bool wait_for_modes(terminal_session& session, bool (*wanted)(const termios&));
 void finish(terminal_session& session);
+// Whether the program ignores signal_number, as /proc says.
+bool ignores(pid_t pid, int signal_number);
 
 std::vector<std::string> screen_rows(const terminal_session& session);
 std::pair<int, int> cursor(const terminal_session& session);

@@ -81,6 +81,31 @@ TEST_F(TerminalTest, SingleKeyModesWhileTheDialogueRuns)
     expect_exit(0);
 }
 
+// A terminal whose output processing is off, or maps other codes, still
+// draws the typical screen: the program's modes act as a teletype, and the
+// terminal's own come back afterwards.
+TEST_F(TerminalTest, OutputActsAsATeletypeWhateverTheTerminalHad)
+{
+    struct output_case {
+        const char* name;
+        void (*set)(termios&);
+    };
+    const output_case cases[] = {
+        {"-opost", [](termios& modes) { modes.c_oflag &= ~static_cast<tcflag_t>(OPOST); }},
+        {"-onlcr", [](termios& modes) { modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR); }},
+        {"-opost olcuc ocrnl onlret onocr",
+         [](termios& modes) { modes.c_oflag = (modes.c_oflag & ~static_cast<tcflag_t>(OPOST)) | OLCUC | OCRNL | ONLRET | ONOCR; }},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("", c.set);
+        type(session, "8\r16\r640\r480\rn");
+        expect_exit(0);
+        EXPECT_EQ(screen_rows(session), typical_screen);
+        finish(session);
+    }
+}
+
 TEST_F(TerminalTest, KeysAsATerminalSendsThem)
 {
     start();

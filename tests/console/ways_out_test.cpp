@@ -180,6 +180,27 @@ TEST_F(WaysOut, StopAndContinueFromOutside)
     end_typical_pass("16\r640\r480\rn");
 }
 
+// SIGCONT ignored at start stays ignored: the stop itself puts the
+// single-key modes back once it ends, and writes no line again.
+TEST_F(WaysOut, StopAndContinueWithContinueIgnoredAtStart)
+{
+    launch_options options;
+    options.as_job = true;
+    options.continue_ignored = true;
+    start(options);
+    EXPECT_TRUE(ignores(session.program, SIGCONT));
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    EXPECT_TRUE(ignores(session.program, SIGCONT));
+    end_typical_pass("\r16\r640\r480\rn");
+    EXPECT_EQ(session.output.find(first_prompt), session.output.rfind(first_prompt)) << "a line written again";
+}
+
 TEST_F(WaysOut, AfterAStopAndAContinueTheLineIsWrittenAgain)
 {
     const std::string x_prompt = "Number of pixels in x-axis       (1-65535)   :";
@@ -324,6 +345,31 @@ TEST_F(WaysOut, AnInterruptedWriteCarriesOn)
     ASSERT_TRUE(wait_for_exit(session));
     EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
     EXPECT_EQ(written, wanted);
+}
+
+// A terminal left non-blocking whose reader pauses: 20 kB pasted at the
+// question fill its output, and the program waits for room instead of
+// giving up.
+TEST_F(WaysOut, ANonBlockingTerminalIsWaitedFor)
+{
+    launch_options options;
+    options.nonblocking = true;
+    start(options);
+    type(session, "8\r16\r640\r480\r");
+    ASSERT_TRUE(wait_for_output(session, expected::question));
+    const std::string rejected(20000, 'x');
+    std::thread paste([&] { type(session, rejected + "n"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_for_exit(session));
+    paste.join();
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+    std::string shown;
+    for (char key : rejected)
+        shown += key + expected::erase;
+    const std::string tail = expected::question + shown + "n";
+    ASSERT_GE(session.output.size(), tail.size());
+    EXPECT_EQ(session.output.substr(session.output.size() - tail.size()), tail);
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
 }
 
 TEST_F(WaysOut, ClosedTerminalEndsAtOnce)

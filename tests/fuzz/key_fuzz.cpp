@@ -1,6 +1,7 @@
 // The terminal adapter's escape-sequence recognition over any byte stream:
 // every key it lets through is a byte of the input, in order; control
-// codes, ESC among them, and bytes above 126 always come through; a
+// codes, ESC among them, bytes above 126 and the bytes 0x20-0x2F but $
+// always come through; a
 // dropped byte always belongs to a sequence begun by an ESC no more than
 // longest_sequence bytes before it, with no control code between; and a
 // whole CSI sequence leaves only its ESC.
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (key) {
             require(*key == byte);
         } else {
-            require(!is_control_or_high(byte));
+            // Only parameters and final bytes belong to a sequence: the
+            // space and the intermediates but $ are keys.
+            require(!is_control_or_high(byte) && (byte >= 0x30 || byte == '$'));
             require(seen_escape && i - last_escape <= longest_sequence);
             require(++dropped_since_escape <= longest_sequence);
         }
