@@ -213,6 +213,31 @@ TEST(Dialogue, NoScreenSizeWithoutBitsOrColors)
     }
 }
 
+// Width and height are not interchangeable: the formula divides the width
+// first, so for these entries the other order prints other digits. The
+// dialogue must hand each entry to its own parameter.
+TEST(Dialogue, WidthAndHeightGoToTheFormulaInTheirOrder)
+{
+    struct screen {
+        std::uint32_t word_bits, colors, width, height;
+    };
+    const screen cases[] = {
+        {6, 32734778, 57678, 54074},
+        {35, 22755742, 51894, 50550},
+        {3, 32759321, 31338, 57698},
+        {64, 16699611, 39669, 14094},
+    };
+    for (const screen& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word_bits << " " << c.colors << " " << c.width << " " << c.height);
+        std::string report = report_of(bytes_per_screen(c.word_bits, c.colors, c.width, c.height));
+        ASSERT_NE(report, report_of(bytes_per_screen(c.word_bits, c.colors, c.height, c.width))) << "the order does not show here";
+        std::string fields[4] = {std::to_string(c.word_bits), std::to_string(c.colors), std::to_string(c.width), std::to_string(c.height)};
+        typed_keys typing{fields[0] + "\r" + fields[1] + "\r" + fields[2] + "\r" + fields[3] + "\rn"};
+        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+        EXPECT_EQ(typing.written, entries(fields[0], fields[1], fields[2], fields[3]) + report + question + "n");
+    }
+}
+
 TEST(Dialogue, EndsWithStatusOneWhenTheKeysRunOut)
 {
     for (const char* keys : {"", "8\r16", "8\r16\r640\r480\r", "8\r16\r640\r480\rxy8\r"}) {

@@ -39,6 +39,23 @@ TEST(Pipe, OneEntryPerLineWithAnyLineEnd)
     }
 }
 
+// DEL is Backspace from a pipe too: at an entry it erases, at the question
+// it is a rejected key.
+TEST(Pipe, DeleteIsBackspace)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"81\x7f\x7f"
+         "8\n16\n640\n480\nn\n",
+         expected::prompt_bits + "8" + expected::erase + "8" + typical_pass.substr(expected::prompt_bits.size() + 1) + "n"},
+        {"8\n16\n640\n480\n\x7fn\n", typical_pass + "?" + expected::erase + "n"},
+    };
+    for (const auto& [input, output] : cases) {
+        piped_run run = run_piped(input);
+        EXPECT_EQ(run.output, output) << testing::PrintToString(input);
+        expect_exit(run, 0);
+    }
+}
+
 TEST(Pipe, RejectedAnswersAreErased)
 {
     piped_run run = run_piped("8\n16\n640\n480\nmaybe\nn\n");

@@ -159,12 +159,16 @@ namespace {
         fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     if (options.hangup_ignored)
         signal(SIGHUP, SIG_IGN);
-    if (options.continue_ignored)
-        signal(SIGCONT, SIG_IGN);
+    if (options.ignored_signal != 0)
+        signal(options.ignored_signal, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
     close(session.master);
     close(session.slave);
-    execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
+    if (options.signal_actions_file)
+        execlp("strace", "strace", "-qq", "-e", "trace=rt_sigaction", "-o", options.signal_actions_file, SCREENMEM_PROGRAM,
+               static_cast<char*>(nullptr));
+    else
+        execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -294,6 +298,13 @@ bool wait_for_output(terminal_session& session, const std::string& text)
 bool wait_for_output_size(terminal_session& session, std::size_t size)
 {
     return read_until(session, [&] { return session.output.size() >= size; });
+}
+
+void read_for(terminal_session& session, int ms)
+{
+    auto end = clock::now() + std::chrono::milliseconds(ms);
+    while (clock::now() < end)
+        read_some(session, 20);
 }
 
 bool wait_for_exit(terminal_session& session)

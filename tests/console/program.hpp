@@ -60,8 +60,10 @@ struct launch_options {
     int error_fd = -1;
     // Started as nohup starts a program.
     bool hangup_ignored = false;
-    // Started with SIGCONT ignored.
-    bool continue_ignored = false;
+    // Started with this signal ignored too (0: none).
+    int ignored_signal = 0;
+    // Run under strace, which writes the program's sigaction calls here.
+    const char* signal_actions_file = nullptr;
     // Started by a stand-in for a job-control shell, as a job of its own in
     // the foreground: only then does SIGTSTP stop it.
     bool as_job = false;
@@ -83,6 +85,8 @@ bool take_terminal_back(terminal_session& session);
 bool wait_for_output(terminal_session& session, const std::string& text);
 // Reads until the program has written at least size bytes (or 10 s pass).
 bool wait_for_output_size(terminal_session& session, std::size_t size);
+// Reads what the program writes within ms milliseconds.
+void read_for(terminal_session& session, int ms);
 // Reads until the program ends; false if it is still running after 10 s.
 bool wait_for_exit(terminal_session& session);
 // Reads until the program is stopped; false if it is not after 10 s.

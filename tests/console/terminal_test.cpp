@@ -1,3 +1,4 @@
+#include "console/escape_sequences.hpp"
 #include "tests/console/program.hpp"
 #include "tests/expected_texts.hpp"
 
@@ -157,6 +158,26 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
     type(session, std::string("12\0\r", 4));
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
     EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :12");
+}
+
+// DEL inside a sequence not yet ended ends it and is Backspace; a run-on
+// sequence ends after longest_sequence bytes (those after its ESC), and
+// what follows is keys.
+TEST_F(TerminalTest, UnfinishedAndRunOnSequences)
+{
+    const std::string run_on = "\x1b[" + std::string(longest_sequence - 1, '1');
+    const std::pair<std::string, std::string> cases[] = {
+        {"12\x1b\x7f", "1"},    {"12\x1b[\x7f", "1"},  {"12\x1b[1\x7f", "1"}, {"12\x1bO\x7f", "1"},
+        {"12\x1bO1;\x7f", "1"}, {"12\x1b[[\x7f", "1"}, {run_on + "7", "7"},   {run_on + "17", "17"},
+    };
+    for (const auto& [keys, shown] : cases) {
+        SCOPED_TRACE(testing::PrintToString(keys));
+        start();
+        type(session, keys + "\r");
+        ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+        EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :" + shown);
+        finish(session);
+    }
 }
 
 TEST_F(TerminalTest, KeysTypedBeforeTheStartAreDropped)

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +19,7 @@
 namespace {
 
 const std::string first_prompt = "(2-64)      :";
+const std::string bits_line = expected::prompt_bits.substr(1);
 
 bool single_key_modes(const termios& modes)
 {
@@ -186,7 +190,7 @@ TEST_F(WaysOut, StopAndContinueWithContinueIgnoredAtStart)
 {
     launch_options options;
     options.as_job = true;
-    options.continue_ignored = true;
+    options.ignored_signal = SIGCONT;
     start(options);
     EXPECT_TRUE(ignores(session.program, SIGCONT));
     type(session, "8");
@@ -199,6 +203,132 @@ TEST_F(WaysOut, StopAndContinueWithContinueIgnoredAtStart)
     EXPECT_TRUE(ignores(session.program, SIGCONT));
     end_typical_pass("\r16\r640\r480\rn");
     EXPECT_EQ(session.output.find(first_prompt), session.output.rfind(first_prompt)) << "a line written again";
+}
+
+// How often the program wrote text.
+std::size_t count_of(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+const char* const stop_signals[] = {"SIGTSTP", "SIGTTIN", "SIGTTOU"};
+int stop_signal_number(const char* name)
+{
+    return std::string(name) == "SIGTSTP" ? SIGTSTP : std::string(name) == "SIGTTIN" ? SIGTTIN : SIGTTOU;
+}
+
+// Each stop signal from outside, twice: every time the program stops with
+// the terminal given back, and takes it again when continued.
+TEST_F(WaysOut, EachStopSignalStopsEveryTime)
+{
+    for (const char* name : stop_signals) {
+        SCOPED_TRACE(name);
+        start_as_job();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first stop" : "second stop");
+            kill(session.program, stop_signal_number(name));
+            ASSERT_TRUE(wait_for_stop(session));
+            EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+            kill(session.program, SIGCONT);
+            ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        }
+        end_typical_pass("8\r16\r640\r480\rn");
+        finish(session);
+    }
+}
+
+// In the background the terminal's modes are the shell's: a stop that
+// comes there, by any stop signal, leaves them as they are.
+TEST_F(WaysOut, AStopInTheBackgroundLeavesTheShellsModes)
+{
+    for (const char* name : stop_signals) {
+        SCOPED_TRACE(name);
+        start_as_job();
+        type(session, "8");
+        ASSERT_TRUE(wait_for_output(session, ":8"));
+        ASSERT_TRUE(take_terminal_back(session));
+        termios shell = before;
+        shell.c_cc[VERASE] = '#';
+        shell.c_lflag ^= ECHOCTL;
+        tcsetattr(session.slave, TCSANOW, &shell);
+        kill(session.program, stop_signal_number(name));
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(shell, terminal_modes(session))) << "the program's saved modes put on the shell's terminal";
+        tcsetattr(session.slave, TCSANOW, &before);
+        ASSERT_TRUE(give_terminal_to_job(session));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        end_typical_pass("\r16\r640\r480\rn");
+        finish(session);
+    }
+}
+
+// Stopped in the background, by a stop signal or by the read of a key
+// typed there, then continued in the foreground with the single-key modes
+// still on the terminal: the shell wrote meanwhile, so the line is written
+// again, and the interrupted read is tried again.
+TEST_F(WaysOut, AStopInTheBackgroundWritesTheLineAgainInTheForeground)
+{
+    for (bool by_reading : {false, true}) {
+        SCOPED_TRACE(by_reading ? "a key read in the background" : "SIGTSTP in the background");
+        start_as_job();
+        type(session, "6");
+        ASSERT_TRUE(wait_for_output(session, ":6"));
+        ASSERT_TRUE(take_terminal_back(session));
+        if (by_reading)
+            type(session, "\x7f");
+        else
+            kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        ASSERT_TRUE(give_terminal_to_job(session));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_output(session, ":6\r\n" + bits_line + "6"));
+        end_typical_pass(std::string(by_reading ? "" : "\x7f") + "8\r16\r640\r480\rn");
+        EXPECT_EQ(count_of(session.output, first_prompt + "6"), 2u);
+        EXPECT_NE(session.output.find(first_prompt + "6\b \b8\r\n"), std::string::npos) << session.output;
+        finish(session);
+    }
+}
+
+// One stop and continue write the line again once; a later stray continue
+// writes nothing.
+TEST_F(WaysOut, AContinueAfterTheFirstWritesNothing)
+{
+    start_as_job();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_output(session, ":8\r\n" + bits_line + "8"));
+    std::size_t written = session.output.size();
+    kill(session.program, SIGCONT);
+    read_for(session, 200);
+    EXPECT_EQ(session.output.substr(written), "");
+    end_typical_pass("\r16\r640\r480\rn");
+}
+
+// Stopped by SIGSTOP, which it cannot see, while a shell changes only the
+// input flags: the continue still finds the modes lost, sets them again
+// and writes the line again.
+TEST_F(WaysOut, AContinueNoticesInputFlagsChangedWhileStopped)
+{
+    start();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(wait_for_stop(session));
+    termios changed = terminal_modes(session);
+    changed.c_iflag |= ICRNL | IXON;
+    tcsetattr(session.slave, TCSANOW, &changed);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, [](const termios& modes) { return (modes.c_iflag & (ICRNL | IXON)) == 0; }));
+    ASSERT_TRUE(wait_for_output(session, ":8\r\n" + bits_line + "8"));
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
 }
 
 TEST_F(WaysOut, AfterAStopAndAContinueTheLineIsWrittenAgain)
@@ -267,6 +397,77 @@ TEST_F(WaysOut, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
     EXPECT_EQ(rows[3], "Max. number of colors in a pixel (2-33554432):");
 }
 
+// A way out that is no signal, taken in the background: with SIGTTIN
+// ignored, a key read there is the end of the input. The program puts the
+// modes back on its way out, and never stops on the way for SIGTTOU.
+TEST_F(WaysOut, EndingInTheBackgroundNeverStops)
+{
+    launch_options options;
+    options.as_job = true;
+    options.ignored_signal = SIGTTIN;
+    start(options);
+    ASSERT_TRUE(take_terminal_back(session));
+    type(session, "8");
+    ASSERT_TRUE(wait_for_exit(session)) << "still running, or stopped";
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+}
+
+// A resize, and every other signal whose default is to be ignored, or a
+// continue with no stop before it: the program goes on, writes nothing and
+// keeps its modes.
+TEST_F(WaysOut, SignalsIgnoredByDefaultChangeNothing)
+{
+    for (int signal_number : {SIGWINCH, SIGCHLD, SIGURG, SIGCONT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        start();
+        type(session, "8");
+        ASSERT_TRUE(wait_for_output(session, ":8"));
+        kill(session.program, signal_number);
+        read_for(session, 100);
+        EXPECT_TRUE(single_key_modes(terminal_modes(session)));
+        type(session, "\r");
+        ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+        EXPECT_EQ(session.output.substr(session.output.find(":8")), ":8\r\nMax. number of colors in a pixel (2-33554432):");
+        end_typical_pass("16\r640\r480\rn");
+        finish(session);
+    }
+}
+
+// While one handler puts the modes back, every other signal waits: each
+// handler the program installs holds every signal that can be held.
+TEST_F(WaysOut, EveryHandlerHoldsEveryOtherSignal)
+{
+    if (system("strace -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    char trace[] = "/tmp/screenmem-sigaction-XXXXXX";
+    int trace_fd = mkstemp(trace);
+    ASSERT_GE(trace_fd, 0);
+    close(trace_fd);
+    launch_options options;
+    options.signal_actions_file = trace;
+    start(options);
+    type(session, "\r\r\r\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    std::ifstream actions(trace);
+    std::remove(trace);
+    std::size_t handlers = 0;
+    for (std::string line; std::getline(actions, line);) {
+        // A handler of the program's own; a sanitizer's take siginfo.
+        if (line.find("{sa_handler=0x") == std::string::npos || line.find("SA_SIGINFO") != std::string::npos)
+            continue;
+        ++handlers;
+        std::size_t mask = line.find("sa_mask=");
+        ASSERT_NE(mask, std::string::npos) << line;
+        std::string held = line.substr(mask + 8, line.find(']', mask) + 1 - mask - 8);
+        EXPECT_TRUE(held.rfind("~[", 0) == 0) << line;
+        std::istringstream unheld(held.substr(2, held.size() - 3));
+        for (std::string name; unheld >> name;)
+            EXPECT_TRUE(name == "KILL" || name == "STOP" || name == "RTMIN" || name == "RT_1") << line;
+    }
+    EXPECT_GE(handlers, 40u);
+}
+
 TEST_F(WaysOut, ABackgroundJobSentAnEndingSignalEndsInsteadOfStopping)
 {
     start_as_job();
@@ -311,6 +512,8 @@ TEST_F(WaysOut, KeysTypedWhileStartedInTheBackgroundAreDropped)
     ASSERT_TRUE(wait_for_output(session, first_prompt));
     end_typical_pass("8\r16\r640\r480\rn");
     EXPECT_NE(session.output.find(first_prompt + "8\r\n"), std::string::npos) << session.output;
+    // Nothing was on the screen to write again.
+    EXPECT_EQ(count_of(session.output, first_prompt), 1u) << session.output;
 }
 
 // A signal that interrupts a write that is waiting for room in the pipe
