@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace screenmem;
+
 namespace {
 
 double x87_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)

@@ -2,6 +2,9 @@
 
 #include "calculator/entry.hpp"
 #include "calculator/formula.hpp"
+#include "calculator/print.hpp"
+
+namespace screenmem {
 
 namespace {
 
@@ -35,42 +38,42 @@ bool is_answer(std::uint8_t key)
 }
 
 // Every rejected key is echoed, then erased before the next one is read.
-std::optional<std::uint8_t> read_answer(const keyboard& keys)
+std::optional<std::uint8_t> read_answer(const console_port& port)
 {
     bool erase = false;
     for (;;) {
         if (erase)
-            print(keys, erase_format, 8, 8);
-        std::optional<std::uint8_t> key = keys.read_key(keys.context, true);
+            print(port, erase_format, key_backspace, key_backspace);
+        std::optional<std::uint8_t> key = port.read_key(port.context, true);
         erase = true;
         if (!key || is_answer(*key))
             return key;
     }
 }
 
-struct entries {
+struct screen_entries {
     std::uint32_t word_bits;
     std::uint32_t colors;
     std::uint32_t width;
     std::uint32_t height;
 };
 
-std::optional<entries> read_entries(const keyboard& keys)
+std::optional<screen_entries> read_entries(const console_port& port)
 {
     std::uint32_t values[4];
     for (int i = 0; i < 4; ++i) {
-        print(keys, "%s", fields[i].prompt);
-        std::optional<std::uint32_t> value = read_number(keys, fields[i].max_digits, fields[i].max_value);
+        print(port, "%s", fields[i].prompt);
+        std::optional<std::uint32_t> value = read_number(port, fields[i].max_digits, fields[i].max_value);
         if (!value)
             return std::nullopt;
         values[i] = *value;
     }
-    return entries{values[0], values[1], values[2], values[3]};
+    return screen_entries{values[0], values[1], values[2], values[3]};
 }
 
 // No bits in a word, or fewer than two colours, give no finite number of
 // words: the formula would divide by zero or take the logarithm of 0.
-bool has_screen_size(const entries& screen)
+bool has_screen_size(const screen_entries& screen)
 {
     return screen.word_bits != 0 && screen.colors >= 2;
 }
@@ -87,23 +90,15 @@ std::uint8_t digit_count(std::uint64_t value)
     return count;
 }
 
-std::uint64_t printed_integer_part(const printed_figure& figure)
-{
-    std::uint64_t integer_part = 0;
-    for (std::uint8_t i = 0; i < figure.size && figure.text[i] >= '0' && figure.text[i] <= '9'; ++i)
-        integer_part = integer_part * 10 + static_cast<std::uint64_t>(figure.text[i] - '0');
-    return integer_part;
-}
-
 // Each figure is formatted once: the same text gives the digits it is
 // aligned by and what is printed.
-void print_report(const keyboard& keys, double screen_size)
+void print_report(const console_port& port, double screen_size)
 {
-    print(keys, "%s", "\nIt takes");
+    print(port, "%s", "\nIt takes");
     printed_figure size_figure = format_figure(screen_size);
-    print_figure(keys, " %lf ", size_figure);
-    print(keys, "%s", "byte(s) to one screen.\n");
-    std::uint8_t reference_digits = digit_count(printed_integer_part(size_figure));
+    print_figure(port, " %lf ", size_figure);
+    print(port, "%s", "byte(s) to one screen.\n");
+    std::uint8_t reference_digits = digit_count(size_figure.integer_part);
     // Dividing by a power of two is exact: the lines show the size divided
     // by 1024, 1048576 and 1073741824.
     constexpr float divisor = 1024.0f;
@@ -111,30 +106,32 @@ void print_report(const keyboard& keys, double screen_size)
     for (const char* format : unit_formats) {
         unit_value /= divisor;
         printed_figure unit_figure = format_figure(unit_value);
-        auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(printed_integer_part(unit_figure)));
-        print(keys, "%s", "Or       ");
+        auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
+        print(port, "%s", "Or       ");
         for (std::uint8_t space = 0; space < indent; ++space)
-            print(keys, "%s", " ");
-        print_figure(keys, format, unit_figure);
+            print(port, "%s", " ");
+        print_figure(port, format, unit_figure);
     }
 }
 
-int run_dialogue(const keyboard& keys)
+int run_dialogue(const console_port& port)
 {
     for (;;) {
-        std::optional<entries> screen = read_entries(keys);
+        std::optional<screen_entries> screen = read_entries(port);
         if (!screen)
             return 1;
         if (has_screen_size(*screen))
-            print_report(keys, bytes_per_screen(screen->word_bits, screen->colors, screen->width, screen->height));
+            print_report(port, bytes_per_screen(screen->word_bits, screen->colors, screen->width, screen->height));
         else
-            print(keys, "%s", no_screen_size);
-        print(keys, "%s", question);
-        std::optional<std::uint8_t> answer = read_answer(keys);
+            print(port, "%s", no_screen_size);
+        print(port, "%s", question);
+        std::optional<std::uint8_t> answer = read_answer(port);
         if (!answer)
             return 1;
-        keys.answer_taken(keys.context);
+        port.answer_taken(port.context);
         if (*answer == 'N' || *answer == 'n')
             return 0;
     }
 }
+
+} // namespace screenmem

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace screenmem {
+
 namespace {
 
 // The dividend's significand shifted so that its quotient by the
@@ -97,3 +99,5 @@ extended multiply(extended a, extended b)
     bool up = product.low() > half || (product.low() == half && (product.high() & 1) != 0);
     return round_up_if(up, product.high(), exponent + 64);
 }
+
+} // namespace screenmem

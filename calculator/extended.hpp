@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace screenmem {
+
 // significand x 2^exponent; the significand's top bit is set, or the
 // significand is 0 for the value 0.
 struct extended {
@@ -69,3 +71,5 @@ extended divide(extended dividend, const prepared_divisor& divisor);
 
 // Product rounded to 64 bits.
 extended multiply(extended a, extended b);
+
+} // namespace screenmem

@@ -2,6 +2,8 @@
 
 #include "calculator/logarithm.hpp"
 
+namespace screenmem {
+
 // Each step is formed with a 64-bit significand, rounded to nearest even;
 // bits_per_pixel and pixels_per_word are rounded once more, to double, and
 // the words per line are not. The order is part of the figure: dividing
@@ -22,3 +24,5 @@ double bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint
     extended words_per_line = divide(extended_from_integer(width), extended_from_double(pixels_per_word(word_bits, colors)));
     return to_double(multiply(words_per_line, extended_from_integer(height)));
 }
+
+} // namespace screenmem

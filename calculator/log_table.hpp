@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-// One entry a line: entry i stands on line i + 12.
+namespace screenmem {
+
+// One entry a line: entry i stands on line i + 14.
 // clang-format off
 inline constexpr std::uint64_t ln_table[256][2] = {
     {0x00000000000000u, 0x0000000000000000u},
@@ -267,3 +269,5 @@ inline constexpr std::uint64_t ln_table[256][2] = {
     {0xb0f1f7ed232334u, 0xbc91b02420a3930fu},
 };
 // clang-format on
+
+} // namespace screenmem

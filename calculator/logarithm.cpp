@@ -2,6 +2,8 @@
 
 #include "calculator/log_table.hpp"
 
+namespace screenmem {
+
 namespace {
 
 constexpr int fraction_bits = log_fraction_bits;
@@ -95,3 +97,5 @@ extended natural_log(std::uint32_t value)
 {
     return round_to_extended(natural_log_fixed(value), -fraction_bits);
 }
+
+} // namespace screenmem

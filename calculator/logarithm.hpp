@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace screenmem {
+
 // ln value, correctly rounded to 64 bits, for 2 <= value <= 2^25 (proven
 // for every one of them by the tests).
 extended natural_log(std::uint32_t value);
@@ -25,3 +27,5 @@ inline constexpr int log_fraction_bits = 120;
 // still round correctly wherever the tests prove the rounding, while a
 // dropped term or a spoilt constant shows as far more.
 inline constexpr double log_error_bound = 9.0;
+
+} // namespace screenmem

@@ -4,6 +4,8 @@
 
 #include <bit>
 
+namespace screenmem {
+
 // Not std::to_chars: its floating-point form lives in libstdc++.so (start-up
 // 1.8 times the floor), or linked in adds some 180 KB and still loads libm.
 
@@ -38,11 +40,9 @@ std::uint64_t millionths(double value)
     return whole + (up ? 1 : 0);
 }
 
-} // namespace
-
-std::size_t format_six_decimals(double value, char* text)
+// The text of millionths / 10^6; returns its size.
+std::size_t write_six_decimals(std::uint64_t scaled, char* text)
 {
-    std::uint64_t scaled = millionths(value);
     std::uint64_t integer_part = scaled / million;
     auto fraction = static_cast<std::uint32_t>(scaled % million);
     char digits[six_decimals_size];
@@ -59,3 +59,22 @@ std::size_t format_six_decimals(double value, char* text)
         text[size++] = static_cast<char>('0' + fraction / place % 10);
     return size;
 }
+
+} // namespace
+
+std::size_t format_six_decimals(double value, char* text)
+{
+    return write_six_decimals(millionths(value), text);
+}
+
+printed_figure format_figure(double value)
+{
+    static_assert(sizeof printed_figure::text >= six_decimals_size);
+    std::uint64_t scaled = millionths(value);
+    printed_figure figure{};
+    figure.size = static_cast<std::uint8_t>(write_six_decimals(scaled, figure.text));
+    figure.integer_part = scaled / million;
+    return figure;
+}
+
+} // namespace screenmem

@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace screenmem {
+
 // The two halves: 32-bit pieces for the product, long division in base
 // 2^32 for the quotient.
 class portable_uint128 {
@@ -185,3 +187,5 @@ using uint128 = native_uint128;
 #else
 using uint128 = portable_uint128;
 #endif
+
+} // namespace screenmem

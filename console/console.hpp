@@ -1,21 +1,53 @@
-// The adapter between the calculator and the process's standard input and
-// output. On a terminal or a console window it reads single keys without a
-// line buffer and puts the modes back on every way out; from a pipe or a
+// The console between the calculator and the process's standard input and
+// output, one session a run. On a terminal or a console window it reads
+// single keys and puts the modes back on every way out; from a pipe or a
 // file it reads one entry per line.
+//
+// The session is the shared core: the buffers, the line rules of pipes and
+// files, the echo, and the rules of a terminal's byte stream (escape
+// sequences, the erase key, the line on screen and its redraw). Each
+// platform adapter behind platform.hpp only moves bytes and modes.
 #pragma once
 
-#include "calculator/keyboard.hpp"
+#include "calculator/console_port.hpp"
+#include "console/piped_lines.hpp"
+#include "console/platform.hpp"
+#include "console/terminal_stream.hpp"
+
+#include <cstddef>
+
+namespace screenmem {
+
+struct console_session {
+    input_kind kind = input_kind::lines;
+    // Bytes read ahead.
+    char input[4096];
+    std::size_t input_size = 0;
+    std::size_t input_next = 0;
+    bool input_ended = false;
+    // Pipes and files: where the lines stand.
+    line_state lines;
+    // Terminals: the escape sequences and erase key, and the line on
+    // screen.
+    terminal_keys keys;
+    screen_line line;
+    // Text waits here until the program waits for a key.
+    char output[4096];
+    std::size_t output_size = 0;
+    bool write_failed = false;
+};
 
 // Saves the terminal's or console's modes and switches to single keys,
-// when standard input is one; installs the handlers that put the modes
-// back. Call once, before the first output.
-void console_open();
+// when standard input is one. Call once, before the first output.
+void console_open(console_session& session);
 
-// The keyboard over standard input and output.
-keyboard console_keyboard();
+// The port over the session, for the dialogue.
+console_port console_port_of(console_session& session);
 
 // Ends the session of a dialogue that returned status: writes what is
 // buffered (and a newline when the dialogue did not finish), restores the
 // modes and returns the process's exit status. On POSIX a broken pipe
 // ends the process here by SIGPIPE, once the modes are back.
-int console_close(int status);
+int console_close(console_session& session, int status);
+
+} // namespace screenmem

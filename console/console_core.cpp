@@ -1,157 +1,142 @@
-#include "console/adapter.hpp"
+// The console session: the one way a key comes in and text goes out, on
+// every platform. A key's way: platform_read fills the input, the line
+// rules (pipes, files) or the byte-stream rules (terminals) make keys of
+// the bytes, and the echo goes into the same output buffer as the
+// dialogue's text, which goes out once before each read.
 #include "console/console.hpp"
 
 #include <cstring>
 
+namespace screenmem {
+
 namespace {
 
-constexpr std::uint8_t line_feed = 10;
-
-bool console_keys = false;
-
-// Input: bytes read ahead, and the line-end state of a pipe or file.
-char input[4096];
-std::size_t input_size = 0;
-std::size_t input_next = 0;
-bool input_ended = false;
-bool last_was_carriage_return = false;
-bool dropping_line = false;
-bool line_pending = false;
-
-// Output waits here until the program is about to wait for a key.
-char output[4096];
-std::size_t output_size = 0;
-bool write_failed = false;
-
-// From a pipe or a file a line end of any kind (CR, LF, CR LF) is one
-// Enter, and once an answer has been taken the rest of its line goes. Every
-// line end, of a dropped line too, ends the pending line; the end of the
-// input ends a last line only when something came after the last line
-// end. DEL is Backspace, as on a terminal.
-std::optional<std::uint8_t> next_piped_key()
+// Puts the buffered text on the screen; a failed write is kept, and what
+// comes after it goes nowhere. On a terminal the line on screen is
+// followed here, where every byte passes.
+void flush(console_session& session)
 {
-    for (;;) {
-        std::optional<std::uint8_t> byte = next_byte();
-        if (!byte) {
-            if (!line_pending || dropping_line)
-                return byte;
-            line_pending = false;
-            return key_enter_code;
-        }
-        bool after_carriage_return = last_was_carriage_return;
-        last_was_carriage_return = *byte == key_enter_code;
-        if (*byte == line_feed && after_carriage_return)
-            continue;
-        bool line_end = *byte == line_feed || *byte == key_enter_code;
-        line_pending = !line_end;
-        if (dropping_line) {
-            dropping_line = !line_end;
-            continue;
-        }
-        if (line_end)
-            return key_enter_code;
-        return *byte == key_delete_code ? key_backspace_code : *byte;
-    }
+    if (session.kind == input_kind::terminal && !session.write_failed)
+        track_line(session.line, session.output, session.output_size);
+    if (!session.write_failed && session.output_size > 0)
+        session.write_failed = !platform_write(session.output, session.output_size);
+    session.output_size = 0;
 }
 
-// Anything that is not printable shows as "?", so that the erase that
-// follows a rejected key puts the line back exactly.
-void echo(std::uint8_t key)
-{
-    char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
-    write_output(&shown, 1);
-}
-
-std::optional<std::uint8_t> read_key(void* /*context*/, bool with_echo)
-{
-    std::optional<std::uint8_t> key = console_keys ? console_key() : next_piped_key();
-    if (key && with_echo)
-        echo(*key);
-    return key;
-}
-
-void write_text(void* /*context*/, const char* bytes, std::size_t size)
-{
-    write_output(bytes, size);
-}
-
-void answer_taken(void* /*context*/)
-{
-    if (!console_keys)
-        dropping_line = true;
-}
-
-// What does not fit goes out a bufferful at a time. Kept out of line, so
-// that the usual short write stays a copy.
-[[gnu::noinline]] void write_in_parts(const char* bytes, std::size_t size)
+void write_output(console_session& session, const char* bytes, std::size_t size)
 {
     while (size > 0) {
-        if (output_size == sizeof output)
-            flush_output();
-        std::size_t room = sizeof output - output_size;
+        if (session.output_size == sizeof session.output)
+            flush(session);
+        std::size_t room = sizeof session.output - session.output_size;
         std::size_t part = size < room ? size : room;
-        std::memcpy(output + output_size, bytes, part);
-        output_size += part;
+        std::memcpy(session.output + session.output_size, bytes, part);
+        session.output_size += part;
         bytes += part;
         size -= part;
     }
 }
 
+// On a new line, so that the screen spells again what Enter would take.
+void write_line_again(console_session& session)
+{
+    screen_line line = session.line;
+    write_output(session, "\n", 1);
+    write_output(session, line.text, line.cursor);
+    flush(session);
+}
+
+// The next byte of the input, once everything written is on the screen;
+// empty at the end of the input or once the output has failed.
+std::optional<std::uint8_t> next_byte(console_session& session)
+{
+    while (session.input_next == session.input_size) {
+        flush(session);
+        if (session.write_failed || session.input_ended)
+            return std::nullopt;
+        platform_input read = platform_read(session.input, sizeof session.input);
+        session.input_size = read.size;
+        session.input_next = 0;
+        if (read.line_lost)
+            write_line_again(session);
+        else if (read.size == 0)
+            session.input_ended = true;
+    }
+    return static_cast<std::uint8_t>(session.input[session.input_next++]);
+}
+
+std::optional<std::uint8_t> next_key(console_session& session)
+{
+    for (;;) {
+        std::optional<std::uint8_t> byte = next_byte(session);
+        if (!byte)
+            return session.kind == input_kind::lines ? piped_end(session.lines) : byte;
+        std::optional<std::uint8_t> key;
+        switch (session.kind) {
+        case input_kind::lines:
+            key = piped_key(session.lines, *byte);
+            break;
+        case input_kind::terminal:
+            key = terminal_key(session.keys, *byte);
+            break;
+        case input_kind::console_keys:
+            key = byte;
+            break;
+        }
+        if (key)
+            return key;
+    }
+}
+
+// Anything that is not printable shows as "?", so that the erase that
+// follows a rejected key puts the line back exactly.
+void echo(console_session& session, std::uint8_t key)
+{
+    char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
+    write_output(session, &shown, 1);
+}
+
+std::optional<std::uint8_t> read_key(void* context, bool with_echo)
+{
+    auto& session = *static_cast<console_session*>(context);
+    std::optional<std::uint8_t> key = next_key(session);
+    if (key && with_echo)
+        echo(session, *key);
+    return key;
+}
+
+void answer_taken(void* context)
+{
+    auto& session = *static_cast<console_session*>(context);
+    if (session.kind == input_kind::lines)
+        drop_rest_of_line(session.lines);
+}
+
+void flush_port(void* context)
+{
+    flush(*static_cast<console_session*>(context));
+}
+
 } // namespace
 
-void use_console_keys(bool console)
+void console_open(console_session& session)
 {
-    console_keys = console;
+    platform_start start = platform_open();
+    session.kind = start.kind;
+    session.keys.erase_key = start.erase_key;
 }
 
-bool flush_output()
+console_port console_port_of(console_session& session)
 {
-    // Text that print put straight into the buffer is seen here.
-    if (console_keys && !write_failed)
-        note_console_output(output, output_size);
-    if (!write_failed && output_size > 0)
-        write_failed = !write_all_output(output, output_size);
-    output_size = 0;
-    return !write_failed;
+    return console_port{&session, read_key, answer_taken, session.output, sizeof session.output, &session.output_size, flush_port};
 }
 
-void write_output(const char* bytes, std::size_t size)
-{
-    if (write_failed)
-        return;
-    if (size > sizeof output - output_size) {
-        write_in_parts(bytes, size);
-        return;
-    }
-    std::memcpy(output + output_size, bytes, size);
-    output_size += size;
-}
-
-// Everything written so far is on the screen before the program waits.
-std::optional<std::uint8_t> next_byte()
-{
-    if (input_next == input_size) {
-        if (!flush_output() || input_ended)
-            return std::nullopt;
-        input_size = read_input(input, sizeof input);
-        input_next = 0;
-        if (input_size == 0) {
-            input_ended = true;
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint8_t>(input[input_next++]);
-}
-
-keyboard console_keyboard()
-{
-    return keyboard{nullptr, read_key, write_text, answer_taken, output, sizeof output, &output_size};
-}
-
-int console_close(int status)
+int console_close(console_session& session, int status)
 {
     if (status != 0)
-        write_output("\n", 1);
-    flush_output();
-    return close_adapter(status, write_failed);
+        write_output(session, "\n", 1);
+    flush(session);
+    return platform_close(status, session.write_failed);
 }
+
+} // namespace screenmem

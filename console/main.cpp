@@ -5,7 +5,8 @@
 
 int main()
 {
-    console_open();
-    int status = run_dialogue(console_keyboard());
-    return console_close(status);
+    screenmem::console_session session;
+    screenmem::console_open(session);
+    int status = screenmem::run_dialogue(screenmem::console_port_of(session));
+    return screenmem::console_close(session, status);
 }

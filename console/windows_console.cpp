@@ -1,12 +1,14 @@
 // The console on Windows: a console window through the console API, in
 // single-key modes that every way out puts back, or a pipe or file, read
 // and written as bytes.
-#include "console/adapter.hpp"
-#include "console/console.hpp"
+#include "calculator/console_port.hpp"
+#include "console/platform.hpp"
 
 #include <cstdio>
 #include <cstring>
 #include <windows.h>
+
+namespace screenmem {
 
 namespace {
 
@@ -21,12 +23,8 @@ bool output_on_console = false;
 DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 
-// A key read but repeated by the keyboard (wRepeatCount) and not yet
-// handed out.
-std::uint8_t repeated_key = 0;
-WORD repeats_left = 0;
-
 DWORD write_error = ERROR_SUCCESS;
+constexpr wchar_t delete_key = 127;
 
 // A character that is not ASCII is one key that is not a digit: never
 // its low byte, which could be one (U+0131 would be "1").
@@ -65,8 +63,8 @@ void set_single_key_modes()
 
 std::uint8_t key_of(wchar_t character)
 {
-    if (character == key_delete_code)
-        return key_backspace_code;
+    if (character == delete_key)
+        return key_backspace;
     return character < 128 ? static_cast<std::uint8_t>(character) : other_key;
 }
 
@@ -84,9 +82,54 @@ void report_write_error()
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
 }
 
+// Key-down records only, each as often as it repeats, as one byte a key;
+// a key without a character (arrows, function keys, Delete, the
+// modifiers) enters nothing. Repeats beyond size are dropped.
+std::size_t read_keys(char* bytes, std::size_t size)
+{
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD count = 0;
+        if (!ReadConsoleInputW(input_handle, &record, 1, &count) || count == 0)
+            return 0;
+        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown || record.Event.KeyEvent.uChar.UnicodeChar == 0)
+            continue;
+        std::uint8_t key = key_of(record.Event.KeyEvent.uChar.UnicodeChar);
+        std::size_t repeats = record.Event.KeyEvent.wRepeatCount > 1 ? record.Event.KeyEvent.wRepeatCount : 1;
+        std::size_t keys = repeats < size ? repeats : size;
+        std::memset(bytes, key, keys);
+        return keys;
+    }
+}
+
 } // namespace
 
-bool write_all_output(const char* bytes, std::size_t size)
+platform_start platform_open()
+{
+    input_handle = GetStdHandle(STD_INPUT_HANDLE);
+    output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    on_console = GetConsoleMode(input_handle, &saved_input_mode) != 0;
+    if (!on_console)
+        return {input_kind::lines, -1};
+    output_on_console = GetConsoleMode(output_handle, &saved_output_mode) != 0;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    set_single_key_modes();
+    // Keys typed before the program started go, as on a terminal.
+    FlushConsoleInputBuffer(input_handle);
+    return {input_kind::console_keys, -1};
+}
+
+platform_input platform_read(char* bytes, std::size_t size)
+{
+    if (on_console)
+        return {read_keys(bytes, size), false};
+    DWORD read = 0;
+    if (!ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
+        return {0, false};
+    return {read, false};
+}
+
+bool platform_write(const char* bytes, std::size_t size)
 {
     while (size > 0) {
         DWORD written = 0;
@@ -100,44 +143,10 @@ bool write_all_output(const char* bytes, std::size_t size)
     return true;
 }
 
-void note_console_output(const char* /*bytes*/, std::size_t /*size*/) {}
-
-std::size_t read_input(char* bytes, std::size_t size)
-{
-    DWORD read = 0;
-    if (!ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
-        return 0;
-    return read;
-}
-
-// Key-down records only, each as often as it repeats; a key without a
-// character (arrows, function keys, Delete, the modifiers) enters nothing.
-std::optional<std::uint8_t> console_key()
-{
-    if (repeats_left > 0) {
-        --repeats_left;
-        return repeated_key;
-    }
-    if (!flush_output())
-        return std::nullopt;
-    for (;;) {
-        INPUT_RECORD record;
-        DWORD count = 0;
-        if (!ReadConsoleInputW(input_handle, &record, 1, &count) || count == 0)
-            return std::nullopt;
-        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown || record.Event.KeyEvent.uChar.UnicodeChar == 0)
-            continue;
-        repeated_key = key_of(record.Event.KeyEvent.uChar.UnicodeChar);
-        WORD repeats = record.Event.KeyEvent.wRepeatCount;
-        repeats_left = repeats > 1 ? static_cast<WORD>(repeats - 1) : 0;
-        return repeated_key;
-    }
-}
-
 // A broken pipe (its reader gone: Windows says "no data" or "broken",
 // wine "not connected") ends the program quietly with status 1, as SIGPIPE
 // does on POSIX; any other failed write says why.
-int close_adapter(int status, bool write_failed)
+int platform_close(int status, bool write_failed)
 {
     restore_modes();
     if (!write_failed)
@@ -147,17 +156,4 @@ int close_adapter(int status, bool write_failed)
     return 1;
 }
 
-void console_open()
-{
-    input_handle = GetStdHandle(STD_INPUT_HANDLE);
-    output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    on_console = GetConsoleMode(input_handle, &saved_input_mode) != 0;
-    use_console_keys(on_console);
-    if (!on_console)
-        return;
-    output_on_console = GetConsoleMode(output_handle, &saved_output_mode) != 0;
-    SetConsoleCtrlHandler(on_console_event, TRUE);
-    set_single_key_modes();
-    // Keys typed before the program started go, as on a terminal.
-    FlushConsoleInputBuffer(input_handle);
-}
+} // namespace screenmem

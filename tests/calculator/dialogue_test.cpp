@@ -1,7 +1,8 @@
 #include "calculator/dialogue.hpp"
 
 #include "calculator/formula.hpp"
-#include "tests/calculator/fake_keyboard.hpp"
+#include "calculator/six_decimals.hpp"
+#include "tests/calculator/fake_port.hpp"
 #include "tests/expected_texts.hpp"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <vector>
+
+using namespace screenmem;
 
 namespace {
 
@@ -21,8 +24,8 @@ using expected::question;
 std::string report_of(double screen_size)
 {
     typed_keys typing;
-    print_report(fake_keyboard(typing), screen_size);
-    return typing.written;
+    print_report(fake_port(typing), screen_size);
+    return typing.written();
 }
 
 // Columns of the decimal points of the report's four figures.
@@ -47,11 +50,11 @@ TEST(DigitCount, CountsDecimalDigits)
 
 TEST(PrintedIntegerPart, IsWhatTheFigureShows)
 {
-    EXPECT_EQ(printed_integer_part(format_figure(9.9999996)), 10u);
-    EXPECT_EQ(printed_integer_part(format_figure(9.9999994)), 9u);
-    EXPECT_EQ(printed_integer_part(format_figure(0.0)), 0u);
-    EXPECT_EQ(printed_integer_part(format_figure(107370905625.0)), 107370905625u);
-    EXPECT_EQ(printed_integer_part(format_figure(std::nextafter(1000000.0, 0.0))), 1000000u);
+    EXPECT_EQ(format_figure(9.9999996).integer_part, 10u);
+    EXPECT_EQ(format_figure(9.9999994).integer_part, 9u);
+    EXPECT_EQ(format_figure(0.0).integer_part, 0u);
+    EXPECT_EQ(format_figure(107370905625.0).integer_part, 107370905625u);
+    EXPECT_EQ(format_figure(std::nextafter(1000000.0, 0.0)).integer_part, 1000000u);
 }
 
 TEST(Report, TypicalScreen)
@@ -132,8 +135,8 @@ TEST(Report, PointsStayInColumnJustBelowEveryPowerOfTen)
 TEST(Dialogue, TypicalPassThenNo)
 {
     typed_keys typing{"8\r16\r640\r480\rn"};
-    EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
-    EXPECT_EQ(typing.written, expected::typical_pass + "n");
+    EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
+    EXPECT_EQ(typing.written(), expected::typical_pass + "n");
 }
 
 // Each field at its limits, through the dialogue's own field table: its
@@ -167,22 +170,22 @@ TEST(Dialogue, EachFieldHoldsItsOwnLimits)
         typed[c.field] = c.typed;
         shown[c.field] = c.shown;
         typed_keys typing{typed[0] + "\r" + typed[1] + "\r" + typed[2] + "\r" + typed[3] + "\rn"};
-        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+        EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
         std::string wanted = entries(shown[0], shown[1], shown[2], shown[3]);
-        EXPECT_EQ(typing.written.substr(0, wanted.size() + 1), wanted + "\n");
+        EXPECT_EQ(typing.written().substr(0, wanted.size() + 1), wanted + "\n");
     }
 }
 
 TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)
 {
     typed_keys typing{"8\r256\r0\r1\rx\r\x03Y8\r256\r1\r0\rN"};
-    EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
+    EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
     std::string zero_report = "\nIt takes 0.000000 byte(s) to one screen.\n"
                               "Or       0.000000 kilobytes.\n"
                               "Or       0.000000 megabytes.\n"
                               "Or       0.000000 gigabytes.\n";
-    EXPECT_EQ(typing.written, entries("8", "256", "0", "1") + zero_report + question + "x" + erase + "?" + erase + "?" + erase + "Y" +
-                                  entries("8", "256", "1", "0") + zero_report + question + "N");
+    EXPECT_EQ(typing.written(), entries("8", "256", "0", "1") + zero_report + question + "x" + erase + "?" + erase + "?" + erase + "Y" +
+                                    entries("8", "256", "1", "0") + zero_report + question + "N");
     EXPECT_EQ(typing.answers_taken, 2);
 }
 
@@ -190,11 +193,11 @@ TEST(Dialogue, OnlyYesOrNoLeavesTheQuestion)
 {
     for (char answer : {'y', 'Y', 'n', 'N'}) {
         typed_keys typing{std::string("8\r16\r640\r480\rq\x1b\r") + answer};
-        int status = run_dialogue(fake_keyboard(typing));
+        int status = run_dialogue(fake_port(typing));
         bool repeats = answer == 'y' || answer == 'Y';
         // After a repeat the keys run out in the next entry.
         EXPECT_EQ(status, repeats ? 1 : 0) << answer;
-        EXPECT_EQ(typing.written.size() - typing.written.rfind(question),
+        EXPECT_EQ(typing.written().size() - typing.written().rfind(question),
                   question.size() + 3 * (1 + erase.size()) + 1 + (repeats ? prompt_bits.size() : 0))
             << answer;
     }
@@ -205,8 +208,8 @@ TEST(Dialogue, NoScreenSizeWithoutBitsOrColors)
     const char* no_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
     for (const char* keys : {"0\r16\r640\r480\rn", "8\r0\r640\r480\rn", "8\r1\r640\r480\rn", "\r\r\r\rn"}) {
         typed_keys typing{keys};
-        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
-        std::string written = typing.written;
+        EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
+        std::string written = typing.written();
         EXPECT_EQ(written.substr(written.size() - question.size() - 1 - std::strlen(no_size)), no_size + question + "n") << keys;
         EXPECT_EQ(written.find("inf"), std::string::npos);
         EXPECT_EQ(written.find("nan"), std::string::npos);
@@ -233,8 +236,8 @@ TEST(Dialogue, WidthAndHeightGoToTheFormulaInTheirOrder)
         ASSERT_NE(report, report_of(bytes_per_screen(c.word_bits, c.colors, c.height, c.width))) << "the order does not show here";
         std::string fields[4] = {std::to_string(c.word_bits), std::to_string(c.colors), std::to_string(c.width), std::to_string(c.height)};
         typed_keys typing{fields[0] + "\r" + fields[1] + "\r" + fields[2] + "\r" + fields[3] + "\rn"};
-        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 0);
-        EXPECT_EQ(typing.written, entries(fields[0], fields[1], fields[2], fields[3]) + report + question + "n");
+        EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
+        EXPECT_EQ(typing.written(), entries(fields[0], fields[1], fields[2], fields[3]) + report + question + "n");
     }
 }
 
@@ -242,7 +245,7 @@ TEST(Dialogue, EndsWithStatusOneWhenTheKeysRunOut)
 {
     for (const char* keys : {"", "8\r16", "8\r16\r640\r480\r", "8\r16\r640\r480\rxy8\r"}) {
         typed_keys typing{keys};
-        EXPECT_EQ(run_dialogue(fake_keyboard(typing)), 1) << keys;
+        EXPECT_EQ(run_dialogue(fake_port(typing)), 1) << keys;
     }
 }
 

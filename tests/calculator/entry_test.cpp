@@ -1,8 +1,10 @@
 #include "calculator/entry.hpp"
 
-#include "tests/calculator/fake_keyboard.hpp"
+#include "tests/calculator/fake_port.hpp"
 
 #include <gtest/gtest.h>
+
+using namespace screenmem;
 
 namespace {
 
@@ -57,11 +59,11 @@ TEST(ReadNumber, HoldsEveryKeySequenceWithinItsLimits)
 {
     for (const entry_case& c : cases) {
         typed_keys typing{c.keys};
-        std::optional<std::uint32_t> value = read_number(fake_keyboard(typing), c.max_digits, c.max_value);
+        std::optional<std::uint32_t> value = read_number(fake_port(typing), c.max_digits, c.max_value);
         SCOPED_TRACE(testing::Message() << "(" << c.max_digits << ", " << c.max_value << ") keys " << testing::PrintToString(c.keys));
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(*value, c.value);
-        EXPECT_EQ(typing.written, c.written);
+        EXPECT_EQ(typing.written(), c.written);
         EXPECT_EQ(typing.next, c.keys.size()) << "Enter must end the entry";
     }
 }
@@ -69,7 +71,7 @@ TEST(ReadNumber, HoldsEveryKeySequenceWithinItsLimits)
 TEST(ReadNumber, StopsAtTheFirstEnter)
 {
     typed_keys typing{"12\r34\r"};
-    EXPECT_EQ(read_number(fake_keyboard(typing), 5, 65535), 12u);
+    EXPECT_EQ(read_number(fake_port(typing), 5, 65535), 12u);
     EXPECT_EQ(typing.next, 3u);
 }
 
@@ -77,7 +79,7 @@ TEST(ReadNumber, ReturnsNothingWhenTheKeysRunOut)
 {
     for (const char* keys : {"", "12", "12\b"}) {
         typed_keys typing{keys};
-        EXPECT_FALSE(read_number(fake_keyboard(typing), 5, 65535).has_value()) << keys;
+        EXPECT_FALSE(read_number(fake_port(typing), 5, 65535).has_value()) << keys;
     }
 }
 

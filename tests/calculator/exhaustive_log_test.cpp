@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace screenmem;
+
 namespace {
 
 constexpr std::uint32_t largest_colors = 33554432;

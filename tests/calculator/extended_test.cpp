@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace screenmem;
+
 namespace {
 
 bool equal(extended a, extended b)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace screenmem;
+
 namespace {
 
 struct formula_case {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace screenmem;
+
 namespace {
 
 struct precise {

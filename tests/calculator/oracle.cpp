@@ -1,5 +1,7 @@
 #include "tests/calculator/oracle.hpp"
 
+using namespace screenmem;
+
 namespace {
 
 struct number {

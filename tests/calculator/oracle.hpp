@@ -16,6 +16,6 @@ struct oracle_figures {
 oracle_figures oracle_formula(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height);
 
 // An exact copy of value in x, which needs at least 64 bits of precision.
-void set_extended(mpfr_t x, extended value);
+void set_extended(mpfr_t x, screenmem::extended value);
 // value x 2^-120 exactly; x needs at least 128 bits of precision.
-void set_fixed(mpfr_t x, uint128 value);
+void set_fixed(mpfr_t x, screenmem::uint128 value);

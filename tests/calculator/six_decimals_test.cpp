@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+using namespace screenmem;
+
 namespace {
 
 constexpr double largest = 137438953472.0; // 2^37, above every report figure

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace screenmem;
+
 namespace {
 
 constexpr std::uint64_t all_ones = ~std::uint64_t{0};

@@ -285,7 +285,7 @@ TEST_F(WaysOut, AStopInTheBackgroundWritesTheLineAgainInTheForeground)
         ASSERT_TRUE(wait_for_stop(session));
         ASSERT_TRUE(give_terminal_to_job(session));
         kill(session.program, SIGCONT);
-        ASSERT_TRUE(wait_for_output(session, ":6\r\n" + bits_line + "6"));
+        ASSERT_TRUE(wait_for_output(session, ":6\r\n" + bits_line + "6")) << testing::PrintToString(session.output);
         end_typical_pass(std::string(by_reading ? "" : "\x7f") + "8\r16\r640\r480\rn");
         EXPECT_EQ(count_of(session.output, first_prompt + "6"), 2u);
         EXPECT_NE(session.output.find(first_prompt + "6\b \b8\r\n"), std::string::npos) << session.output;

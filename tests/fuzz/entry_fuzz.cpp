@@ -3,10 +3,12 @@
 // what it returns, they never number more than max_digits, and it writes
 // nothing but digits and the erase 8 32 8.
 #include "calculator/entry.hpp"
-#include "tests/calculator/fake_keyboard.hpp"
+#include "tests/calculator/fake_port.hpp"
 
 #include <cstdlib>
 #include <string>
+
+using namespace screenmem;
 
 namespace {
 
@@ -46,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const limits& field = fields[data[0] % 4];
     typed_keys typing{std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
-    std::optional<std::uint32_t> value = read_number(fake_keyboard(typing), field.max_digits, field.max_value);
-    std::string screen = screen_of(typing.written, field.max_digits);
+    std::optional<std::uint32_t> value = read_number(fake_port(typing), field.max_digits, field.max_value);
+    std::string screen = screen_of(typing.written(), field.max_digits);
     if (!value) {
         require(typing.next == typing.keys.size() && typing.keys.find('\r') == std::string::npos);
         return 0;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace screenmem;
+
 namespace {
 
 void require(bool condition)

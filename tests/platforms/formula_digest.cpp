@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace screenmem;
+
 namespace {
 
 // splitmix64: the same sequence everywhere, unlike the standard

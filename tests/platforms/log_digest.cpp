@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+using namespace screenmem;
+
 int main()
 {
     std::uint64_t digest = 0;

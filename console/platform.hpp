@@ -1,0 +1,46 @@
+// What each platform's adapter gives the console core (posix_io.cpp with
+// posix_terminal.cpp, windows_console.cpp). Calls go one way: the core
+// calls these, and nothing here calls back into it.
+#pragma once
+
+#include <cstddef>
+
+namespace screenmem {
+
+enum class input_kind {
+    // A pipe or a file: bytes by lines.
+    lines,
+    // A terminal's byte stream, key by key in single-key modes.
+    terminal,
+    // Keys already decoded by a console (Windows): one byte a key.
+    console_keys,
+};
+
+struct platform_start {
+    input_kind kind;
+    // The terminal's own erase key, or -1.
+    int erase_key;
+};
+
+// Saves the modes and switches to single keys where the input is a
+// terminal or a console.
+platform_start platform_open();
+
+struct platform_input {
+    // Bytes read; 0 at the end of the input or when it failed.
+    std::size_t size;
+    // Nothing read: the program was continued after a stop, and the line
+    // on screen should be written again before the next read.
+    bool line_lost;
+};
+// Waits for what input there is and reads it.
+platform_input platform_read(char* bytes, std::size_t size);
+
+// Writes all the bytes, or returns false and keeps the reason.
+bool platform_write(const char* bytes, std::size_t size);
+
+// Gives the terminal or console back as it was found, reports a failed
+// read or write, and returns the exit status.
+int platform_close(int status, bool write_failed);
+
+} // namespace screenmem

@@ -1,0 +1,125 @@
+// The console's bytes on POSIX: standard input and output as descriptors,
+// with the waits that a descriptor left non-blocking needs, the reasons
+// of a failed read or write, and the terminal of posix_terminal.cpp when
+// standard input is one.
+#include "console/platform.hpp"
+#include "console/posix_terminal.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace screenmem {
+
+namespace {
+
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
+constexpr int error_fd = 2;
+
+bool on_terminal = false;
+// Why the input or the output failed, and whether a broken pipe should
+// end the program by SIGPIPE.
+int read_error = 0;
+int write_error = 0;
+bool sigpipe_ignored = false;
+
+bool ignored_at_start(int signal_number)
+{
+    struct sigaction current = {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A descriptor that whoever started the program left non-blocking is
+// waited for: a read that finds no key yet, or a write that finds no room,
+// is tried again once the descriptor is ready.
+bool wait_until_ready(int fd, short events)
+{
+    pollfd ready{fd, events, 0};
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+bool not_ready(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Writes all the bytes; 0, or the reason they could not all be written.
+int write_all(int fd, const char* bytes, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = write(fd, bytes + written, size - written);
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result == 0)
+            return EIO;
+        else if (errno != EINTR && !(not_ready(errno) && wait_until_ready(fd, POLLOUT)))
+            return errno;
+    }
+    return 0;
+}
+
+// Nothing is left to tell if standard error fails too.
+void report_error(const char* what, int error)
+{
+    char message[160];
+    int size = std::snprintf(message, sizeof message, "screenmem: cannot %s: %s\n", what, std::strerror(error));
+    if (size > 0)
+        write_all(error_fd, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1));
+}
+
+} // namespace
+
+platform_start platform_open()
+{
+    sigpipe_ignored = ignored_at_start(SIGPIPE);
+    int erase_key = -1;
+    on_terminal = terminal_open(erase_key);
+    return {on_terminal ? input_kind::terminal : input_kind::lines, erase_key};
+}
+
+// The end of the input is a read of 0 bytes, and on a terminal also EIO
+// (a hang-up, or a read from the background that cannot stop the
+// program); any other failed read is kept, to be reported.
+platform_input platform_read(char* bytes, std::size_t size)
+{
+    for (;;) {
+        if (on_terminal && wait_for_key() == terminal_wait::line_lost)
+            return {0, true};
+        ssize_t result = read(input_fd, bytes, size);
+        if (result >= 0)
+            return {static_cast<std::size_t>(result), false};
+        if (errno == EINTR || (not_ready(errno) && wait_until_ready(input_fd, POLLIN)))
+            continue;
+        if (!(on_terminal && errno == EIO))
+            read_error = errno;
+        return {0, false};
+    }
+}
+
+bool platform_write(const char* bytes, std::size_t size)
+{
+    write_error = write_all(output_fd, bytes, size);
+    return write_error == 0;
+}
+
+int platform_close(int status, bool write_failed)
+{
+    if (on_terminal)
+        terminal_close();
+    if (read_error != 0)
+        report_error("read the input", read_error);
+    if (!write_failed)
+        return read_error != 0 ? 1 : status;
+    if (write_error == EPIPE && !sigpipe_ignored)
+        end_by_signal(SIGPIPE);
+    report_error("write the output", write_error);
+    return 1;
+}
+
+} // namespace screenmem
