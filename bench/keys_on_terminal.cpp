@@ -1,13 +1,17 @@
 // Types a whole pass key by key on a pseudo-terminal, waiting after each
 // key, with the program under strace, and counts its reads of the keys and
 // its writes to the screen.
-#include "tests/console/program.hpp"
+#include "tests/support/terminal_session.hpp"
+#include "tests/support/tested_program.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
+
+// The program under strace, which the script runs.
+const char* const tested_program = SCREENMEM_PROGRAM;
 
 int main()
 {

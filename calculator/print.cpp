@@ -5,10 +5,8 @@
 
 namespace screenmem {
 
-namespace {
-
 // Into the port's buffer; a full buffer is flushed first.
-void put(const console_port& port, const char* bytes, std::size_t size)
+void put_text(const console_port& port, const char* bytes, std::size_t size)
 {
     while (size > port.capacity - *port.used) {
         std::size_t part = port.capacity - *port.used;
@@ -22,6 +20,8 @@ void put(const console_port& port, const char* bytes, std::size_t size)
     *port.used += size;
 }
 
+namespace {
+
 // Writes format's literal text and, at each conversion, what convert
 // writes for it ('c', 's' or 'f' for %lf). Each piece goes straight to the
 // output.
@@ -33,14 +33,14 @@ template <typename Convert> void print_with(const console_port& port, const char
         if (*at != '%')
             continue;
         if (at > literal)
-            put(port, literal, static_cast<std::size_t>(at - literal));
+            put_text(port, literal, static_cast<std::size_t>(at - literal));
         bool long_float = at[1] == 'l';
         convert(long_float ? 'f' : at[1]);
         at += long_float ? 2 : 1;
         literal = at + 1;
     }
     if (at > literal)
-        put(port, literal, static_cast<std::size_t>(at - literal));
+        put_text(port, literal, static_cast<std::size_t>(at - literal));
 }
 
 } // namespace
@@ -54,13 +54,13 @@ void print(const console_port& port, const char* format, ...)
     print_with(port, format, [&port, &arguments](char conversion) {
         if (conversion == 'c') {
             auto character = static_cast<char>(va_arg(arguments, int)); // NOLINT(clang-analyzer-valist.Uninitialized)
-            put(port, &character, 1);
+            put_text(port, &character, 1);
         } else if (conversion == 's') {
             const char* text = va_arg(arguments, const char*); // NOLINT(clang-analyzer-valist.Uninitialized)
-            put(port, text, std::strlen(text));
+            put_text(port, text, std::strlen(text));
         } else if (conversion == 'f') {
             printed_figure figure = format_figure(va_arg(arguments, double)); // NOLINT(clang-analyzer-valist.Uninitialized)
-            put(port, figure.text, figure.size);
+            put_text(port, figure.text, figure.size);
         }
     });
     va_end(arguments);
@@ -68,7 +68,7 @@ void print(const console_port& port, const char* format, ...)
 
 void print_figure(const console_port& port, const char* format, const printed_figure& figure)
 {
-    print_with(port, format, [&port, &figure](char /*conversion*/) { put(port, figure.text, figure.size); });
+    print_with(port, format, [&port, &figure](char /*conversion*/) { put_text(port, figure.text, figure.size); });
 }
 
 } // namespace screenmem

@@ -5,7 +5,7 @@
 // dialogue's text, which goes out once before each read.
 #include "console/console.hpp"
 
-#include <cstring>
+#include "calculator/print.hpp"
 
 namespace screenmem {
 
@@ -23,18 +23,11 @@ void flush(console_session& session)
     session.output_size = 0;
 }
 
+// The core's own text, the echo and the line written again, goes the way
+// the dialogue's text goes.
 void write_output(console_session& session, const char* bytes, std::size_t size)
 {
-    while (size > 0) {
-        if (session.output_size == sizeof session.output)
-            flush(session);
-        std::size_t room = sizeof session.output - session.output_size;
-        std::size_t part = size < room ? size : room;
-        std::memcpy(session.output + session.output_size, bytes, part);
-        session.output_size += part;
-        bytes += part;
-        size -= part;
-    }
+    put_text(console_port_of(session), bytes, size);
 }
 
 // On a new line, so that the screen spells again what Enter would take.

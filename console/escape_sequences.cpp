@@ -1,5 +1,7 @@
 #include "console/escape_sequences.hpp"
 
+namespace screenmem {
+
 namespace {
 
 bool is_parameter(std::uint8_t byte)
@@ -66,3 +68,5 @@ std::optional<std::uint8_t> filter_escape_sequences(escape_state& state, std::ui
     }
     return byte;
 }
+
+} // namespace screenmem

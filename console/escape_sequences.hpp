@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace screenmem {
+
 inline constexpr std::uint8_t key_escape = 27;
 // A sequence longer than this, counted in the bytes after its ESC, is not
 // one: what follows counts as keys.
@@ -26,3 +28,5 @@ struct escape_state {
 // other byte ends the sequence unfinished and is a key of its own, so
 // that no key a terminal sends swallows the digits typed after it.
 std::optional<std::uint8_t> filter_escape_sequences(escape_state& state, std::uint8_t byte);
+
+} // namespace screenmem

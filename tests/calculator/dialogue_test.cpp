@@ -3,7 +3,7 @@
 #include "calculator/formula.hpp"
 #include "calculator/six_decimals.hpp"
 #include "tests/calculator/fake_port.hpp"
-#include "tests/expected_texts.hpp"
+#include "tests/support/expected_texts.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,8 @@ namespace {
 void flush(void* context)
 {
     auto& typing = *static_cast<typed_keys*>(context);
-    typing.flushed.append(typing.buffer, typing.used);
+    typing.overrun = typing.overrun || typing.used > sizeof typing.buffer;
+    typing.flushed.append(typing.buffer, typing.used < sizeof typing.buffer ? typing.used : sizeof typing.buffer);
     typing.used = 0;
 }
 

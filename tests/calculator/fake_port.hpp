@@ -14,8 +14,12 @@ struct typed_keys {
     int answers_taken = 0;
     char buffer[7] = {};
     std::size_t used = 0;
+    bool overrun = false; // more was put in the buffer than it holds
     // Everything written so far, the buffer included.
-    std::string written() const { return flushed + std::string(buffer, used); }
+    std::string written() const
+    {
+        return flushed + std::string(buffer, used < sizeof buffer ? used : sizeof buffer) + (overrun ? "[overrun]" : "");
+    }
 };
 
 screenmem::console_port fake_port(typed_keys& typing);

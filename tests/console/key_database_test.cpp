@@ -1,7 +1,8 @@
 // Every key of every terminal type in the terminal database, typed between
 // digits: no key may enter a digit or swallow the digits typed after it.
-#include "tests/console/program.hpp"
-#include "tests/expected_texts.hpp"
+#include "tests/support/expected_texts.hpp"
+#include "tests/support/piped_run.hpp"
+#include "tests/support/terminal_session.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST(KeyDatabase, NoKeyOfAnyTerminalTypeEntersOrEatsADigit)
     launch_options options;
     terminal_session session = start_on_terminal(options);
     ASSERT_GT(session.pid, 0);
-    ASSERT_TRUE(wait_for_output(session, "(2-64)      :"));
+    ASSERT_TRUE(wait_for_output(session, expected::bits_line));
     std::string wanted;
     for (std::size_t i = 0; i < keys.size(); i += 4) {
         bool last = i + 4 == keys.size();

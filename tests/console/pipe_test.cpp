@@ -1,5 +1,5 @@
-#include "tests/console/program.hpp"
-#include "tests/expected_texts.hpp"
+#include "tests/support/expected_texts.hpp"
+#include "tests/support/piped_run.hpp"
 
 #include <chrono>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 
 namespace {
 
+using expected::prompt_bits;
 using expected::typical_pass;
-const std::string& first_prompt = expected::prompt_bits;
 const std::string& second_prompt = expected::prompt_colors;
 
 const std::string one_pixel_pass = expected::entries("8", "2", "1", "1") +
@@ -61,7 +61,7 @@ TEST(Pipe, RejectedAnswersAreErased)
     piped_run run = run_piped("8\n16\n640\n480\nmaybe\nn\n");
     // m and a are echoed and erased; y is taken and the rest of its line
     // dropped, so the next line's n is ignored and its Enter enters 0.
-    EXPECT_EQ(run.output, typical_pass + "m\b \ba\b \by" + first_prompt + second_prompt + "\n");
+    EXPECT_EQ(run.output, typical_pass + "m\b \ba\b \by" + prompt_bits + second_prompt + "\n");
     expect_exit(run, 1);
 }
 
@@ -98,7 +98,7 @@ TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
         {"8\n16\n64", expected::entries("8", "16", "64", "") + "\n"},
         {"8\n16\n640\n480", typical_pass + "\n"},
         {"8\n16\n640\n480\n", typical_pass + "\n"},
-        {"8\n16\n640\n480\ny", typical_pass + "y" + first_prompt + "\n"},
+        {"8\n16\n640\n480\ny", typical_pass + "y" + prompt_bits + "\n"},
     };
     for (const auto& [input, output] : cases) {
         piped_run run = run_piped(input);
@@ -144,7 +144,7 @@ TEST(Pipe, TheLineEndOfADroppedLineIsNoEnter)
                 if (answer.repeats && further_pass) {
                     output += one_pixel_pass + "n";
                 } else if (answer.repeats) {
-                    output += first_prompt + "\n";
+                    output += prompt_bits + "\n";
                     status = 1;
                 }
                 piped_run run = run_piped(input);
@@ -155,7 +155,7 @@ TEST(Pipe, TheLineEndOfADroppedLineIsNoEnter)
     }
     // LF CR is two line ends: the second enters 0 at the first prompt.
     piped_run run = run_piped("8\n16\n640\n480\ny\n\r");
-    EXPECT_EQ(run.output, typical_pass + "y" + first_prompt + second_prompt + "\n");
+    EXPECT_EQ(run.output, typical_pass + "y" + prompt_bits + second_prompt + "\n");
     expect_exit(run, 1);
 }
 
@@ -197,7 +197,7 @@ TEST(Pipe, AFailedReadSaysWhy)
         piped_options options;
         options.open_input = c.open_input;
         piped_run run = run_piped("", options);
-        EXPECT_EQ(run.output, first_prompt + "\n");
+        EXPECT_EQ(run.output, prompt_bits + "\n");
         EXPECT_EQ(run.errors, std::string("screenmem: cannot read the input: ") + c.reason + "\n");
         expect_exit(run, 1);
     }

@@ -1,6 +1,7 @@
 #include "console/escape_sequences.hpp"
-#include "tests/console/program.hpp"
-#include "tests/expected_texts.hpp"
+#include "tests/support/expected_texts.hpp"
+#include "tests/support/piped_run.hpp"
+#include "tests/support/terminal_session.hpp"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -9,20 +10,7 @@
 
 namespace {
 
-const std::string first_prompt = "(2-64)      :";
-
-const std::vector<std::string> typical_screen = {
-    "",
-    "Number of bits in a word         (2-64)      :8",
-    "Max. number of colors in a pixel (2-33554432):16",
-    "Number of pixels in x-axis       (1-65535)   :640",
-    "Number of pixels in y-axis       (1-65535)   :480",
-    "It takes 153600.000000 byte(s) to one screen.",
-    "Or          150.000000 kilobytes.",
-    "Or            0.146484 megabytes.",
-    "Or            0.000143 gigabytes.",
-    "Do you wish to repeat it again?n",
-};
+using expected::typical_screen;
 
 struct TerminalTest : testing::Test {
     terminal_session session;
@@ -36,7 +24,7 @@ struct TerminalTest : testing::Test {
         session = start_on_terminal(options);
         ASSERT_GT(session.pid, 0);
         before = session.modes_before;
-        ASSERT_TRUE(wait_for_output(session, first_prompt)) << session.output;
+        ASSERT_TRUE(wait_for_output(session, expected::bits_line)) << session.output;
     }
     // The program ended by itself with status, and left the modes as found.
     void expect_exit(int status)
@@ -65,6 +53,15 @@ void with_line_flags(termios& modes)
 {
     modes.c_iflag |= BRKINT | INLCR | IGNCR | ISTRIP | INPCK | IXON | ICRNL;
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7;
+}
+
+TEST_F(TerminalTest, CtrlCFromTheKeyboardIsAnIgnoredKey)
+{
+    start();
+    type(session, "\x03"
+                  "8\x03\r\x1c\x1a\r\r\rn");
+    expect_exit(0);
+    EXPECT_NE(session.output.find(":8\r\n"), std::string::npos);
 }
 
 TEST_F(TerminalTest, SingleKeyModesWhileTheDialogueRuns)
@@ -149,7 +146,7 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
         start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
         type(session, c.keys);
         ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
-        EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :" + std::string(c.shown));
+        EXPECT_EQ(screen_rows(session)[1], expected::bits_line + std::string(c.shown));
         finish(session);
     }
     // With the erase key disabled, NUL is not Backspace: it enters nothing.
@@ -165,7 +162,7 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
 // what follows is keys.
 TEST_F(TerminalTest, UnfinishedAndRunOnSequences)
 {
-    const std::string run_on = "\x1b[" + std::string(longest_sequence - 1, '1');
+    const std::string run_on = "\x1b[" + std::string(screenmem::longest_sequence - 1, '1');
     const std::pair<std::string, std::string> cases[] = {
         {"12\x1b\x7f", "1"},    {"12\x1b[\x7f", "1"},  {"12\x1b[1\x7f", "1"}, {"12\x1bO\x7f", "1"},
         {"12\x1bO1;\x7f", "1"}, {"12\x1b[[\x7f", "1"}, {run_on + "7", "7"},   {run_on + "17", "17"},
@@ -175,7 +172,7 @@ TEST_F(TerminalTest, UnfinishedAndRunOnSequences)
         start();
         type(session, keys + "\r");
         ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
-        EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :" + shown);
+        EXPECT_EQ(screen_rows(session)[1], expected::bits_line + shown);
         finish(session);
     }
 }
@@ -200,7 +197,7 @@ TEST_F(TerminalTest, YesRepeatsAndEnterAfterItEntersZero)
     std::vector<std::string> rows = screen_rows(session);
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[9], "Do you wish to repeat it again?y");
-    EXPECT_EQ(rows[10], "Number of bits in a word         (2-64)      :");
+    EXPECT_EQ(rows[10], expected::bits_line);
     EXPECT_EQ(rows[11], "Max. number of colors in a pixel (2-33554432):2");
     EXPECT_EQ(rows[14], "No screen size: a word needs at least 1 bit and a pixel at least 2 colors.");
     EXPECT_EQ(rows[15], "Do you wish to repeat it again?n");

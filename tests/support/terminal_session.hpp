@@ -1,41 +1,18 @@
-// The built program run as a person runs it: on a pseudo-terminal whose
-// output a real terminal emulator (libvterm) draws, or with its standard
-// input and output on pipes.
+// The built program on a pseudo-terminal, as a person runs it: keys
+// typed as a terminal sends them, the output drawn by a real terminal
+// emulator (libvterm), the terminal's modes before and after; started
+// directly or as a job of a stand-in job-control shell (job_shell.hpp).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 struct VTerm;
-
-struct piped_run {
-    std::string output;
-    int wait_status;
-    std::string errors; // what the program wrote on standard error
-};
-
-struct piped_options {
-    // The first this many bytes of the input go in, then a pause, then the
-    // rest.
-    std::size_t first_part = 0;
-    int pause_ms = 0;
-    // Standard input left non-blocking by whoever started the program.
-    bool nonblocking_input = false;
-    // Started with SIGPIPE ignored, and its output's reader already gone.
-    bool sigpipe_ignored = false;
-    bool output_closed = false;
-    // Standard output left non-blocking, and its reader pausing this long
-    // once the first output has come.
-    bool nonblocking_output = false;
-    int output_pause_ms = 0;
-    // Opens what standard input is instead of the pipe: -1 leaves it
-    // closed. The input is then not written.
-    int (*open_input)() = nullptr;
-};
-
-piped_run run_piped(const std::string& input, const piped_options& options = {});
 
 // A terminal of 24 rows and 80 columns with the program started on it.
 struct terminal_session {
@@ -77,10 +54,9 @@ struct launch_options {
 
 terminal_session start_on_terminal(const launch_options& options = {});
 void type(terminal_session& session, const std::string& keys);
-// The stand-in shell gives the terminal to the program's job (fg) or takes
-// it back (as for bg, or when a job stops); false if it did not answer.
-bool give_terminal_to_job(terminal_session& session);
-bool take_terminal_back(terminal_session& session);
+// Reads the program's output until done() holds; false if it still does
+// not after 10 s.
+bool wait_until(terminal_session& session, const std::function<bool()>& done);
 // Reads the program's output until it contains text (or 10 s pass).
 bool wait_for_output(terminal_session& session, const std::string& text);
 // Reads until the program has written at least size bytes (or 10 s pass).
@@ -89,14 +65,9 @@ bool wait_for_output_size(terminal_session& session, std::size_t size);
 void read_for(terminal_session& session, int ms);
 // Reads until the program ends; false if it is still running after 10 s.
 bool wait_for_exit(terminal_session& session);
-// Reads until the program is stopped; false if it is not after 10 s.
-bool wait_for_stop(terminal_session& session);
 // Reads until the terminal's modes are as wanted; false if not after 10 s.
 bool wait_for_modes(terminal_session& session, bool (*wanted)(const termios&));
 void finish(terminal_session& session);
-// Whether the program ignores signal_number, as /proc says.
-bool ignores(pid_t pid, int signal_number);
-
 std::vector<std::string> screen_rows(const terminal_session& session);
 std::pair<int, int> cursor(const terminal_session& session);
 termios terminal_modes(const terminal_session& session);

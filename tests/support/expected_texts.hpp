@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace expected {
 
@@ -27,5 +28,25 @@ inline const std::string typical_report = "\nIt takes 153600.000000 byte(s) to o
 
 // One pass of 8, 16, 640 and 480, up to the question.
 inline const std::string typical_pass = entries("8", "16", "640", "480") + typical_report + question;
+
+// The first prompt as a terminal shows it, on a line of its own: once it
+// is there, the program waits for keys.
+inline const std::string bits_line = prompt_bits.substr(1);
+
+// Text as rows on a screen, split at each newline.
+inline std::vector<std::string> rows_of(const std::string& text)
+{
+    std::vector<std::string> rows(1);
+    for (char c : text) {
+        if (c == '\n')
+            rows.emplace_back();
+        else
+            rows.back() += c;
+    }
+    return rows;
+}
+
+// The screen after the typical pass and the answer n, row by row.
+inline const std::vector<std::string> typical_screen = rows_of(typical_pass + "n");
 
 } // namespace expected

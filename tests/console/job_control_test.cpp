@@ -1,0 +1,288 @@
+// Job control: stops from outside and from the background give the
+// terminal back, continues take it again and write the line again once,
+// and the background leaves the shell's modes alone.
+#include "tests/console/program_on_terminal.hpp"
+#include "tests/support/process_probe.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+class JobControl : public ProgramOnTerminal {};
+
+// How often the program wrote text.
+std::size_t count_of(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+const char* const stop_signals[] = {"SIGTSTP", "SIGTTIN", "SIGTTOU"};
+int stop_signal_number(const char* name)
+{
+    return std::string(name) == "SIGTSTP" ? SIGTSTP : std::string(name) == "SIGTTIN" ? SIGTTIN : SIGTTOU;
+}
+
+TEST_F(JobControl, StopAndContinueFromOutside)
+{
+    start_as_job();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    // Twice: the stop is caught again after the first continue.
+    for (int round = 0; round < 2; ++round) {
+        kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    }
+    // The next key is the program's again, not echoed by the terminal.
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_TRUE(single_key_modes(terminal_modes(session)));
+    end_typical_pass("16\r640\r480\rn");
+}
+
+// Each stop signal from outside, twice: every time the program stops with
+// the terminal given back, and takes it again when continued.
+TEST_F(JobControl, EachStopSignalStopsEveryTime)
+{
+    for (const char* name : stop_signals) {
+        SCOPED_TRACE(name);
+        start_as_job();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first stop" : "second stop");
+            kill(session.program, stop_signal_number(name));
+            ASSERT_TRUE(wait_for_stop(session));
+            EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+            kill(session.program, SIGCONT);
+            ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        }
+        end_typical_pass("8\r16\r640\r480\rn");
+        finish(session);
+    }
+}
+
+// SIGCONT ignored at start stays ignored: the stop itself puts the
+// single-key modes back once it ends, and writes no line again.
+TEST_F(JobControl, StopAndContinueWithContinueIgnoredAtStart)
+{
+    launch_options options;
+    options.as_job = true;
+    options.ignored_signal = SIGCONT;
+    start(options);
+    EXPECT_TRUE(ignores(session.program, SIGCONT));
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    EXPECT_TRUE(ignores(session.program, SIGCONT));
+    end_typical_pass("\r16\r640\r480\rn");
+    EXPECT_EQ(session.output.find(expected::bits_line), session.output.rfind(expected::bits_line)) << "a line written again";
+}
+
+// In the background the terminal's modes are the shell's: a stop that
+// comes there, by any stop signal, leaves them as they are.
+TEST_F(JobControl, AStopInTheBackgroundLeavesTheShellsModes)
+{
+    for (const char* name : stop_signals) {
+        SCOPED_TRACE(name);
+        start_as_job();
+        type(session, "8");
+        ASSERT_TRUE(wait_for_output(session, ":8"));
+        ASSERT_TRUE(take_terminal_back(session));
+        termios shell = before;
+        shell.c_cc[VERASE] = '#';
+        shell.c_lflag ^= ECHOCTL;
+        tcsetattr(session.slave, TCSANOW, &shell);
+        kill(session.program, stop_signal_number(name));
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(shell, terminal_modes(session))) << "the program's saved modes put on the shell's terminal";
+        tcsetattr(session.slave, TCSANOW, &before);
+        ASSERT_TRUE(give_terminal_to_job(session));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        end_typical_pass("\r16\r640\r480\rn");
+        finish(session);
+    }
+}
+
+// Stopped in the background, by a stop signal or by the read of a key
+// typed there, then continued in the foreground with the single-key modes
+// still on the terminal: the shell wrote meanwhile, so the line is written
+// again, and the interrupted read is tried again.
+TEST_F(JobControl, AStopInTheBackgroundWritesTheLineAgainInTheForeground)
+{
+    for (bool by_reading : {false, true}) {
+        SCOPED_TRACE(by_reading ? "a key read in the background" : "SIGTSTP in the background");
+        start_as_job();
+        type(session, "6");
+        ASSERT_TRUE(wait_for_output(session, ":6"));
+        ASSERT_TRUE(take_terminal_back(session));
+        if (by_reading)
+            type(session, "\x7f");
+        else
+            kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        ASSERT_TRUE(give_terminal_to_job(session));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_output(session, ":6\r\n" + expected::bits_line + "6")) << testing::PrintToString(session.output);
+        end_typical_pass(std::string(by_reading ? "" : "\x7f") + "8\r16\r640\r480\rn");
+        EXPECT_EQ(count_of(session.output, expected::bits_line + "6"), 2u);
+        EXPECT_NE(session.output.find(expected::bits_line + "6\b \b8\r\n"), std::string::npos) << session.output;
+        finish(session);
+    }
+}
+
+TEST_F(JobControl, AfterAStopAndAContinueTheLineIsWrittenAgain)
+{
+    const std::string x_prompt = expected::prompt_width.substr(1);
+    for (int stop_signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(stop_signal));
+        start_as_job();
+        type(session, "8\r16\r64");
+        ASSERT_TRUE(wait_for_output(session, x_prompt + "64"));
+        kill(session.program, stop_signal);
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+        // What a shell writes on the terminal meanwhile; the terminal turns
+        // each newline into CR LF.
+        const std::string shell_text = "\n[1]+  Stopped                 screenmem\n$ fg\nscreenmem\n";
+        ASSERT_EQ(write(session.slave, shell_text.data(), shell_text.size()), static_cast<ssize_t>(shell_text.size()));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_output(session, "screenmem\r\n\r\n" + x_prompt + "64"));
+        type(session, "\x7f"
+                      "3\r480\rn");
+        ASSERT_TRUE(wait_for_exit(session));
+        EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+        std::vector<std::string> rows = screen_rows(session);
+        ASSERT_GE(rows.size(), 9u);
+        // The line reads as Enter took it, and the report is for 63 pixels.
+        std::vector<std::string> tail(rows.end() - 9, rows.end());
+        EXPECT_EQ(tail[0], "screenmem");
+        EXPECT_EQ(tail[1], "");
+        EXPECT_EQ(tail[2], x_prompt + "63");
+        EXPECT_EQ(tail[4], "It takes 15120.000000 byte(s) to one screen.");
+        EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+        finish(session);
+    }
+}
+
+// One stop and continue write the line again once; a later stray continue
+// writes nothing.
+TEST_F(JobControl, AContinueAfterTheFirstWritesNothing)
+{
+    start_as_job();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_output(session, ":8\r\n" + expected::bits_line + "8"));
+    std::size_t written = session.output.size();
+    kill(session.program, SIGCONT);
+    read_for(session, 200);
+    EXPECT_EQ(session.output.substr(written), "");
+    end_typical_pass("\r16\r640\r480\rn");
+}
+
+TEST_F(JobControl, AStrayContinueWritesNothing)
+{
+    start();
+    type(session, "12");
+    ASSERT_TRUE(wait_for_output(session, ":12"));
+    kill(session.program, SIGCONT);
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_EQ(session.output.substr(session.output.find(":12")), ":12\r\nMax. number of colors in a pixel (2-33554432):");
+}
+
+// Stopped by SIGSTOP, which it cannot see, while a shell changes only the
+// input flags: the continue still finds the modes lost, sets them again
+// and writes the line again.
+TEST_F(JobControl, AContinueNoticesInputFlagsChangedWhileStopped)
+{
+    start();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(wait_for_stop(session));
+    termios changed = terminal_modes(session);
+    changed.c_iflag |= ICRNL | IXON;
+    tcsetattr(session.slave, TCSANOW, &changed);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, [](const termios& modes) { return (modes.c_iflag & (ICRNL | IXON)) == 0; }));
+    ASSERT_TRUE(wait_for_output(session, ":8\r\n" + expected::bits_line + "8"));
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+}
+
+TEST_F(JobControl, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
+{
+    start();
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(wait_for_stop(session));
+    // What a shell does when one of its jobs stops.
+    tcsetattr(session.slave, TCSANOW, &before);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    type(session, "8\r");
+    ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
+    EXPECT_TRUE(single_key_modes(terminal_modes(session)));
+    // The prompt written again on a line of its own, and the key echoed by
+    // the program alone: no extra line from the terminal's echo.
+    std::vector<std::string> rows = screen_rows(session);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], expected::bits_line);
+    EXPECT_EQ(rows[2], "Number of bits in a word         (2-64)      :8");
+    EXPECT_EQ(rows[3], "Max. number of colors in a pixel (2-33554432):");
+}
+
+// bg: continued in the background, the program leaves the shell's modes
+// alone and waits; fg brings it back whole.
+TEST_F(JobControl, ContinuedInTheBackgroundItLeavesTheModesAlone)
+{
+    start_as_job();
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(take_terminal_back(session));
+    kill(session.program, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "single-key modes put on the shell's terminal";
+    ASSERT_TRUE(give_terminal_to_job(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    end_typical_pass("\r16\r640\r480\rn");
+}
+
+// screenmem &, keys typed while it waits for the terminal, then fg: those
+// keys were the terminal's, echoed and line-edited by it, and go.
+TEST_F(JobControl, KeysTypedWhileStartedInTheBackgroundAreDropped)
+{
+    launch_options options;
+    options.as_job = true;
+    options.in_background = true;
+    session = start_on_terminal(options);
+    before = session.modes_before;
+    ASSERT_TRUE(wait_for_stop(session));
+    type(session, "5\r");
+    ASSERT_TRUE(wait_for_output(session, "5"));
+    ASSERT_TRUE(give_terminal_to_job(session));
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_output(session, expected::bits_line));
+    end_typical_pass("8\r16\r640\r480\rn");
+    EXPECT_NE(session.output.find(expected::bits_line + "8\r\n"), std::string::npos) << session.output;
+    // Nothing was on the screen to write again.
+    EXPECT_EQ(count_of(session.output, expected::bits_line), 1u) << session.output;
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+// The last step of every start on a terminal: the program exec'd in this
+// process, its standard input, output and error on the session's terminal
+// or where the options say, with the signals the options ignore.
+#pragma once
+
+#include "tests/support/terminal_session.hpp"
+
+[[noreturn]] void exec_program(const terminal_session& session, const launch_options& options);
