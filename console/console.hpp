@@ -34,7 +34,9 @@ struct console_session {
     // Text waits here until the program waits for a key.
     char output[4096];
     std::size_t output_size = 0;
-    bool write_failed = false;
+    // Why the input or the output failed; 0 while it has not.
+    int read_error = 0;
+    int write_error = 0;
 };
 
 // Saves the terminal's or console's modes and switches to single keys,

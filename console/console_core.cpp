@@ -16,10 +16,10 @@ namespace {
 // followed here, where every byte passes.
 void flush(console_session& session)
 {
-    if (session.kind == input_kind::terminal && !session.write_failed)
+    if (session.write_error == 0 && session.kind == input_kind::terminal)
         track_line(session.line, session.output, session.output_size);
-    if (!session.write_failed && session.output_size > 0)
-        session.write_failed = !platform_write(session.output, session.output_size);
+    if (session.write_error == 0 && session.output_size > 0)
+        session.write_error = platform_write(session.output, session.output_size);
     session.output_size = 0;
 }
 
@@ -45,15 +45,16 @@ std::optional<std::uint8_t> next_byte(console_session& session)
 {
     while (session.input_next == session.input_size) {
         flush(session);
-        if (session.write_failed || session.input_ended)
+        if (session.write_error != 0 || session.input_ended)
             return std::nullopt;
-        platform_input read = platform_read(session.input, sizeof session.input);
+        platform_input read = platform_read(session.kind, session.input, sizeof session.input);
         session.input_size = read.size;
         session.input_next = 0;
         if (read.line_lost)
             write_line_again(session);
         else if (read.size == 0)
             session.input_ended = true;
+        session.read_error = read.error;
     }
     return static_cast<std::uint8_t>(session.input[session.input_next++]);
 }
@@ -129,7 +130,7 @@ int console_close(console_session& session, int status)
     if (status != 0)
         write_output(session, "\n", 1);
     flush(session);
-    return platform_close(status, session.write_failed);
+    return platform_close(session.kind, status, session.read_error, session.write_error);
 }
 
 } // namespace screenmem

@@ -27,20 +27,23 @@ struct platform_start {
 platform_start platform_open();
 
 struct platform_input {
-    // Bytes read; 0 at the end of the input or when it failed.
+    // Bytes read; 0 at the end of the input or when the read failed.
     std::size_t size;
     // Nothing read: the program was continued after a stop, and the line
     // on screen should be written again before the next read.
     bool line_lost;
+    // Why the read failed (errno, or the system's error code); 0 when it
+    // did not.
+    int error;
 };
 // Waits for what input there is and reads it.
-platform_input platform_read(char* bytes, std::size_t size);
+platform_input platform_read(input_kind kind, char* bytes, std::size_t size);
 
-// Writes all the bytes, or returns false and keeps the reason.
-bool platform_write(const char* bytes, std::size_t size);
+// Writes all the bytes; 0, or why they could not all be written.
+int platform_write(const char* bytes, std::size_t size);
 
 // Gives the terminal or console back as it was found, reports a failed
 // read or write, and returns the exit status.
-int platform_close(int status, bool write_failed);
+int platform_close(input_kind kind, int status, int read_error, int write_error);
 
 } // namespace screenmem

@@ -1,7 +1,8 @@
 // The console's bytes on POSIX: standard input and output as descriptors,
 // with the waits that a descriptor left non-blocking needs, the reasons
 // of a failed read or write, and the terminal of posix_terminal.cpp when
-// standard input is one.
+// standard input is one. It keeps no state: the session keeps the kind of
+// input and the errors.
 #include "console/platform.hpp"
 #include "console/posix_terminal.hpp"
 
@@ -21,14 +22,7 @@ constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 constexpr int error_fd = 2;
 
-bool on_terminal = false;
-// Why the input or the output failed, and whether a broken pipe should
-// end the program by SIGPIPE.
-int read_error = 0;
-int write_error = 0;
-bool sigpipe_ignored = false;
-
-bool ignored_at_start(int signal_number)
+bool ignored(int signal_number)
 {
     struct sigaction current = {};
     return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
@@ -77,49 +71,48 @@ void report_error(const char* what, int error)
 
 platform_start platform_open()
 {
-    sigpipe_ignored = ignored_at_start(SIGPIPE);
     int erase_key = -1;
-    on_terminal = terminal_open(erase_key);
+    bool on_terminal = terminal_open(erase_key);
     return {on_terminal ? input_kind::terminal : input_kind::lines, erase_key};
 }
 
 // The end of the input is a read of 0 bytes, and on a terminal also EIO
 // (a hang-up, or a read from the background that cannot stop the
 // program); any other failed read is kept, to be reported.
-platform_input platform_read(char* bytes, std::size_t size)
+platform_input platform_read(input_kind kind, char* bytes, std::size_t size)
 {
+    bool on_terminal = kind == input_kind::terminal;
     for (;;) {
         if (on_terminal && wait_for_key() == terminal_wait::line_lost)
-            return {0, true};
+            return {0, true, 0};
         ssize_t result = read(input_fd, bytes, size);
         if (result >= 0)
-            return {static_cast<std::size_t>(result), false};
+            return {static_cast<std::size_t>(result), false, 0};
         if (errno == EINTR || (not_ready(errno) && wait_until_ready(input_fd, POLLIN)))
             continue;
-        if (!(on_terminal && errno == EIO))
-            read_error = errno;
-        return {0, false};
+        return {0, false, on_terminal && errno == EIO ? 0 : errno};
     }
 }
 
-bool platform_write(const char* bytes, std::size_t size)
+int platform_write(const char* bytes, std::size_t size)
 {
-    write_error = write_all(output_fd, bytes, size);
-    return write_error == 0;
+    return write_all(output_fd, bytes, size);
 }
 
-int platform_close(int status, bool write_failed)
+// A broken pipe ends the program by SIGPIPE, once the modes are back,
+// unless SIGPIPE was ignored at start (the program catches it only on a
+// terminal, and only where it was not ignored).
+int platform_close(input_kind kind, int status, int read_error, int write_error)
 {
-    if (on_terminal)
+    if (kind == input_kind::terminal)
         terminal_close();
     if (read_error != 0)
         report_error("read the input", read_error);
-    if (!write_failed)
-        return read_error != 0 ? 1 : status;
-    if (write_error == EPIPE && !sigpipe_ignored)
+    if (write_error == EPIPE && !ignored(SIGPIPE))
         end_by_signal(SIGPIPE);
-    report_error("write the output", write_error);
-    return 1;
+    if (write_error != 0)
+        report_error("write the output", write_error);
+    return read_error != 0 || write_error != 0 ? 1 : status;
 }
 
 } // namespace screenmem

@@ -23,7 +23,6 @@ bool output_on_console = false;
 DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 
-DWORD write_error = ERROR_SUCCESS;
 constexpr wchar_t delete_key = 127;
 
 // A character that is not ASCII is one key that is not a digit: never
@@ -68,7 +67,7 @@ std::uint8_t key_of(wchar_t character)
     return character < 128 ? static_cast<std::uint8_t>(character) : other_key;
 }
 
-void report_write_error()
+void report_write_error(DWORD write_error)
 {
     char reason[256] = "unknown error";
     DWORD size =
@@ -119,40 +118,40 @@ platform_start platform_open()
     return {input_kind::console_keys, -1};
 }
 
-platform_input platform_read(char* bytes, std::size_t size)
+platform_input platform_read(input_kind kind, char* bytes, std::size_t size)
 {
-    if (on_console)
-        return {read_keys(bytes, size), false};
+    if (kind == input_kind::console_keys)
+        return {read_keys(bytes, size), false, 0};
     DWORD read = 0;
     if (!ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
-        return {0, false};
-    return {read, false};
+        return {0, false, 0};
+    return {read, false, 0};
 }
 
-bool platform_write(const char* bytes, std::size_t size)
+int platform_write(const char* bytes, std::size_t size)
 {
     while (size > 0) {
         DWORD written = 0;
-        if (!WriteFile(output_handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0) {
-            write_error = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
-            return false;
-        }
+        if (!WriteFile(output_handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0)
+            return static_cast<int>(written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError());
         bytes += written;
         size -= written;
     }
-    return true;
+    return 0;
 }
 
 // A broken pipe (its reader gone: Windows says "no data" or "broken",
 // wine "not connected") ends the program quietly with status 1, as SIGPIPE
-// does on POSIX; any other failed write says why.
-int platform_close(int status, bool write_failed)
+// does on POSIX; any other failed write says why. A failed read is the end
+// of the input, as it always was here.
+int platform_close(input_kind /*kind*/, int status, int /*read_error*/, int write_error)
 {
     restore_modes();
-    if (!write_failed)
+    if (write_error == 0)
         return status;
-    if (write_error != ERROR_NO_DATA && write_error != ERROR_BROKEN_PIPE && write_error != ERROR_PIPE_NOT_CONNECTED)
-        report_write_error();
+    auto error = static_cast<DWORD>(write_error);
+    if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED)
+        report_write_error(error);
     return 1;
 }
 

@@ -15,32 +15,32 @@ platform_start platform_open()
     return {the_platform().kind, the_platform().erase_key};
 }
 
-platform_input platform_read(char* bytes, std::size_t size)
+platform_input platform_read(input_kind /*kind*/, char* bytes, std::size_t size)
 {
     fake_platform& platform = the_platform();
     if (platform.continues_before.erase(platform.reads) > 0)
-        return {0, true};
+        return {0, true, 0};
     ++platform.reads;
     std::size_t part = std::min({size, platform.read_size, platform.input.size() - platform.next});
     platform.input.copy(bytes, part, platform.next);
     platform.next += part;
-    return {part, false};
+    return {part, false, 0};
 }
 
-bool platform_write(const char* bytes, std::size_t size)
+int platform_write(const char* bytes, std::size_t size)
 {
     fake_platform& platform = the_platform();
     std::size_t room =
         platform.fails_at == std::string::npos ? size : platform.fails_at - std::min(platform.fails_at, platform.written.size());
     platform.written.append(bytes, std::min(size, room));
-    return size <= room;
+    return size <= room ? 0 : 28; // ENOSPC
 }
 
-int platform_close(int status, bool write_failed)
+int platform_close(input_kind /*kind*/, int status, int /*read_error*/, int write_error)
 {
     the_platform().closed = true;
-    the_platform().close_saw_write_failed = write_failed;
-    return write_failed ? 1 : status;
+    the_platform().close_saw_write_failed = write_error != 0;
+    return write_error != 0 ? 1 : status;
 }
 
 } // namespace screenmem
