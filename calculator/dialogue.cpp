@@ -1,3 +1,4 @@
+// The dialogue: one pass of four prompts, the report and the question.
 #include "calculator/dialogue.hpp"
 
 #include "calculator/entry.hpp"

@@ -1,3 +1,4 @@
+// The bounded decimal entry of one number, key by key.
 #include "calculator/entry.hpp"
 
 #include "calculator/print.hpp"

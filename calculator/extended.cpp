@@ -1,3 +1,4 @@
+// The extended type's conversions, division and product, each rounded once.
 #include "calculator/extended.hpp"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The screen memory formula, step by step in its fixed order.
 #include "calculator/formula.hpp"
 
 #include "calculator/logarithm.hpp"

@@ -1,3 +1,4 @@
+// The natural logarithm in fixed point: the power of two, a table, a series.
 #include "calculator/logarithm.hpp"
 
 #include "calculator/log_table.hpp"

@@ -1,3 +1,4 @@
+// The program's own printf for its texts, into the port's buffer.
 #include "calculator/print.hpp"
 
 #include <cstdarg>

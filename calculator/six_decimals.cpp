@@ -1,3 +1,4 @@
+// "%lf" of a double in integer arithmetic: scaled by 10^6, rounded half-even.
 #include "calculator/six_decimals.hpp"
 
 #include "calculator/uint128.hpp"

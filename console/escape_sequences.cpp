@@ -1,3 +1,4 @@
+// The recognizer of a terminal's escape sequences, byte by byte.
 #include "console/escape_sequences.hpp"
 
 namespace screenmem {

@@ -1,3 +1,4 @@
+// The line rules of pipes and files, byte by byte.
 #include "console/piped_lines.hpp"
 
 #include "calculator/console_port.hpp"

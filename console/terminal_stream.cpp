@@ -1,3 +1,4 @@
+// The keys of a terminal's bytes, and the line its output draws.
 #include "console/terminal_stream.hpp"
 
 #include "calculator/console_port.hpp"
