@@ -1,6 +1,7 @@
 // Runs two commands in alternating pairs, each with its input fed through
-// a pipe and its output to /dev/null, and prints the median wall time of
-// each and the median of the pairs' ratios.
+// a pipe and its output to /dev/null, and prints the median CPU time (user
+// and system, from wait4) and wall time of each, and the median of the
+// pairs' ratios of CPU time.
 // Usage: batch_cost PAIRS PROGRAM INPUT BASELINE BASELINE_INPUT [BASELINE_ARGUMENT]
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +29,17 @@ std::string read_file(const char* path)
     return bytes;
 }
 
-double run_once(char* const* command, const std::string& input)
+struct cost {
+    double cpu_ms;
+    double wall_ms;
+};
+
+double milliseconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+}
+
+cost run_once(char* const* command, const std::string& input)
 {
     auto start = std::chrono::steady_clock::now();
     int feed[2];
@@ -52,8 +64,10 @@ double run_once(char* const* command, const std::string& input)
     }
     close(feed[1]);
     int status;
-    waitpid(pid, &status, 0);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return {milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime), wall};
 }
 
 double median(std::vector<double> values)
@@ -76,12 +90,17 @@ int main(int argc, char** argv)
     std::string input = read_file(argv[3]);
     char* baseline[] = {argv[4], argc > 6 ? argv[6] : nullptr, nullptr};
     std::string baseline_input = read_file(argv[5]);
-    std::vector<double> ours, theirs, ratios;
+    std::vector<double> ours, theirs, ours_wall, theirs_wall, ratios;
     for (int pair = 0; pair < pairs; ++pair) {
-        ours.push_back(run_once(program, input));
-        theirs.push_back(run_once(baseline, baseline_input));
-        ratios.push_back(ours.back() / theirs.back());
+        cost mine = run_once(program, input);
+        cost other = run_once(baseline, baseline_input);
+        ours.push_back(mine.cpu_ms);
+        theirs.push_back(other.cpu_ms);
+        ours_wall.push_back(mine.wall_ms);
+        theirs_wall.push_back(other.wall_ms);
+        ratios.push_back(mine.cpu_ms / other.cpu_ms);
     }
-    std::printf("%-28s %8.2f ms a run (median)\n%-28s %8.2f ms a run (median)\nratio %.4f (median of %d pairs)\n", argv[2], median(ours),
-                argv[4], median(theirs), median(ratios), pairs);
+    std::printf("%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n"
+                "ratio of CPU time %.2f (median of %d pairs)\n",
+                argv[2], median(ours), median(ours_wall), argv[4], median(theirs), median(theirs_wall), median(ratios), pairs);
 }

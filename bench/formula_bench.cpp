@@ -2,6 +2,7 @@
 // formula written with x87 long double and logl, side by side.
 #include "calculator/formula.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -28,31 +29,72 @@ struct entry {
     std::uint32_t word_bits, colors, width, height;
 };
 
-const std::vector<entry>& entries()
+// 2^20 entries: enough that no branch of the roundings is learnt.
+constexpr std::size_t entry_count = std::size_t{1} << 20;
+
+// Drawn over the prompts' ranges: 2-64 bits, 2-33554432 colours, 1-65535
+// pixels each way; or with the colours near a power of two or of three,
+// where the logarithm's reduction meets its table's edges.
+std::vector<entry> draw_entries(bool near_powers)
 {
-    static const std::vector<entry> list = [] {
-        std::mt19937 random(7);
-        auto draw = [&random](std::uint32_t below) { return static_cast<std::uint32_t>(random() % below); };
-        std::vector<entry> made(4096);
-        for (entry& e : made)
-            e = {1 + draw(64), 2 + draw(33554431), draw(65536), draw(65536)};
-        return made;
-    }();
-    return list;
+    std::mt19937_64 random(near_powers ? 11 : 7);
+    auto draw = [&random](std::uint32_t low, std::uint32_t high) { return low + static_cast<std::uint32_t>(random() % (high - low + 1)); };
+    std::vector<entry> made(entry_count);
+    for (entry& e : made) {
+        std::uint32_t colors = draw(2, 33554432);
+        if (near_powers) {
+            std::uint64_t power = draw(0, 1) == 0 ? std::uint64_t{1} << draw(1, 25) : 1;
+            if (power == 1)
+                for (std::uint32_t n = draw(1, 15); n > 0; --n)
+                    power *= 3;
+            auto near = static_cast<std::int64_t>(power) + static_cast<std::int64_t>(draw(0, 16)) - 8;
+            colors = static_cast<std::uint32_t>(std::clamp<std::int64_t>(near, 2, 33554432));
+        }
+        e = {draw(2, 64), colors, draw(1, 65535), draw(1, 65535)};
+    }
+    return made;
 }
 
-template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> void screen_size(benchmark::State& state)
+const std::vector<entry>& entries(bool near_powers)
 {
-    const std::vector<entry>& list = entries();
+    static const std::vector<entry> uniform = draw_entries(false);
+    static const std::vector<entry> near = draw_entries(true);
+    return near_powers ? near : uniform;
+}
+
+// Throughput: the calls are independent, as a batch of passes makes them.
+template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t), bool near_powers>
+void throughput(benchmark::State& state)
+{
+    const std::vector<entry>& list = entries(near_powers);
     std::size_t i = 0;
     for (auto _ : state) {
-        const entry& e = list[i++ & 4095];
+        const entry& e = list[i++ & (entry_count - 1)];
         benchmark::DoNotOptimize(formula(e.word_bits, e.colors, e.width, e.height));
     }
 }
 
-BENCHMARK(screen_size<bytes_per_screen>)->Name("extended_bytes_per_screen");
-BENCHMARK(screen_size<x87_bytes_per_screen>)->Name("x87_long_double_bytes_per_screen");
+// Latency: each call waits for the one before; result x 0 is 0, but the
+// compiler may not know it.
+template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> void latency(benchmark::State& state)
+{
+    const std::vector<entry>& list = entries(false);
+    std::size_t i = 0;
+    double previous = 0;
+    for (auto _ : state) {
+        const entry& e = list[i++ & (entry_count - 1)];
+        auto dependency = static_cast<std::uint32_t>(previous * 0.0);
+        previous = formula(e.word_bits, e.colors + dependency, e.width, e.height);
+    }
+    benchmark::DoNotOptimize(previous);
+}
+
+BENCHMARK(throughput<bytes_per_screen, false>)->Name("extended/throughput");
+BENCHMARK(throughput<x87_bytes_per_screen, false>)->Name("x87/throughput");
+BENCHMARK(throughput<bytes_per_screen, true>)->Name("extended/throughput_near_powers");
+BENCHMARK(throughput<x87_bytes_per_screen, true>)->Name("x87/throughput_near_powers");
+BENCHMARK(latency<bytes_per_screen>)->Name("extended/latency");
+BENCHMARK(latency<x87_bytes_per_screen>)->Name("x87/latency");
 
 // Keeps each benchmark's median over its repetitions.
 struct ratio_reporter : benchmark::ConsoleReporter {
@@ -72,7 +114,7 @@ struct ratio_reporter : benchmark::ConsoleReporter {
 int main(int argc, char** argv)
 {
     std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=25";
+    char repetitions[] = "--benchmark_repetitions=15";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
     // Alternating the two, so that a slow spell of the machine hits both.
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
@@ -81,8 +123,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = reporter.nanoseconds["extended_bytes_per_screen"];
-    double x87 = reporter.nanoseconds["x87_long_double_bytes_per_screen"];
-    if (ours > 0 && x87 > 0)
-        std::printf("ratio extended / x87 long double (medians): %.2f\n", ours / x87);
+    for (const char* measure : {"throughput", "throughput_near_powers", "latency"}) {
+        double ours = reporter.nanoseconds[std::string("extended/") + measure];
+        double x87 = reporter.nanoseconds[std::string("x87/") + measure];
+        if (ours > 0 && x87 > 0)
+            std::printf("ratio %s: extended %.1f ns / x87 long double %.1f ns (medians): %.2f\n", measure, ours, x87, ours / x87);
+    }
 }

@@ -3,10 +3,14 @@
 // formula rounds the same way on every platform, compiler and set of
 // floating-point flags. Only non-negative finite values, and only the
 // operations the formula needs; each rounds once, to nearest, ties to even.
+// They are inline, and round in arithmetic rather than by branches, so that
+// the formula compiles into one straight run: random entries leave no
+// branch to guess.
 #pragma once
 
 #include "calculator/uint128.hpp"
 
+#include <bit>
 #include <cstdint>
 
 namespace screenmem {
@@ -18,13 +22,24 @@ struct extended {
     std::int32_t exponent;
 };
 
+// 1 to round up, 0 not, for the bits dropped below a kept significand:
+// rest of them, out of 2^dropped, to nearest, ties to the even
+// significand. Adding half a unit less one, and one more for an odd
+// significand, carries into bit dropped exactly when the significand
+// rounds up. 0 < dropped < 64.
+constexpr std::uint64_t round_bit(std::uint64_t rest, int dropped, std::uint64_t significand)
+{
+    std::uint64_t below_half = (std::uint64_t{1} << (dropped - 1)) - 1;
+    return (uint128{rest} + below_half + (significand & 1)).low() >> dropped;
+}
+
 // significand x 2^exponent, or the next value up, with a carry out of the
 // significand into the exponent.
-constexpr extended round_up_if(bool up, std::uint64_t significand, std::int32_t exponent)
+constexpr extended round_up_if(std::uint64_t up, std::uint64_t significand, std::int32_t exponent)
 {
-    if (up && ++significand == 0)
-        return {std::uint64_t{1} << 63, exponent + 1};
-    return {significand, exponent};
+    uint128 rounded = uint128{significand} + up;
+    std::uint64_t carry = rounded.high();
+    return {rounded.low() | (carry << 63), exponent + static_cast<std::int32_t>(carry)};
 }
 
 // Rounds value x 2^exponent to a 64-bit significand, to nearest, ties to
@@ -39,37 +54,91 @@ constexpr extended round_to_extended(uint128 value, std::int32_t exponent)
         return {value.low() << shift, exponent - shift};
     }
     int dropped = length - 64;
+    if (dropped < 64) {
+        // What is dropped lies in the low half: 64-bit arithmetic.
+        std::uint64_t significand = (value.high() << (64 - dropped)) | (value.low() >> dropped);
+        std::uint64_t rest = value.low() & ((std::uint64_t{1} << dropped) - 1);
+        return round_up_if(round_bit(rest, dropped, significand), significand, exponent + dropped);
+    }
     std::uint64_t significand = (value >> dropped).low();
     uint128 rest = value & ((uint128{1} << dropped) - 1);
     uint128 half = uint128{1} << (dropped - 1);
     bool up = rest > half || (rest == half && (significand & 1) != 0);
-    return round_up_if(up, significand, exponent + dropped);
+    return round_up_if(up ? 1 : 0, significand, exponent + dropped);
 }
 
 // Exact: every 64-bit integer fits the significand.
-extended extended_from_integer(std::uint64_t value);
+constexpr extended extended_from_integer(std::uint64_t value)
+{
+    if (value == 0)
+        return {0, 0};
+    int shift = std::countl_zero(value);
+    return {value << shift, -shift};
+}
+
 // Exact for 0 and every normal double: its 53 bits fit the significand.
 // value >= 0.
-extended extended_from_double(double value);
+constexpr extended extended_from_double(double value)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits == 0)
+        return {0, 0};
+    auto biased = static_cast<std::int32_t>(bits >> 52);
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    return {(fraction | (std::uint64_t{1} << 52)) << 11, biased - 1075 - 11};
+}
+
 // Rounds the 64-bit significand to 53 bits. Assumes the result is 0 or a
 // normal double, as every value of the formula is.
-double to_double(extended value);
-// Quotient rounded to 64 bits. divisor > 0.
-extended divide(extended dividend, extended divisor);
-// A divisor prepared for many divisions: floor((2^128 - 1) / significand),
-// which lies in [2^64, 2^65), less 2^64.
-struct prepared_divisor {
-    extended value;
-    std::uint64_t inverse_low;
-};
-constexpr prepared_divisor prepare_divisor(extended divisor) noexcept
+constexpr double to_double(extended value)
 {
-    return {divisor, (~uint128{0} / divisor.significand).low()};
+    if (value.significand == 0)
+        return 0.0;
+    // Nearest, ties to even, on the 11 bits that a double has no room for.
+    std::uint64_t significand = value.significand >> 11;
+    significand += round_bit(value.significand & 0x7ff, 11, significand);
+    // A carry into bit 53 moves the exponent up by one; the fraction bits
+    // are then 0, as they should be.
+    auto carry = static_cast<std::int32_t>(significand >> 53);
+    std::uint64_t biased = static_cast<std::uint32_t>(value.exponent + 11 + carry + 1075);
+    return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
-// The same quotient as divide(dividend, divisor.value), without a division.
-extended divide(extended dividend, const prepared_divisor& divisor);
+
+// 1 to round a quotient up, 0 not: the rest of it is remainder / divisor,
+// against one half. 2 x remainder, and one more for an odd quotient, passes
+// the divisor exactly when the quotient rounds up; the borrow of the
+// difference says so.
+constexpr std::uint64_t quotient_round_bit(std::uint64_t remainder, std::uint64_t divisor, std::uint64_t quotient)
+{
+    uint128 twice = (uint128{remainder} << 1) + (quotient & 1);
+    return (uint128{divisor} - twice).high() >> 63;
+}
+
+// Quotient rounded to 64 bits. divisor > 0.
+constexpr extended divide(extended dividend, extended divisor)
+{
+    if (dividend.significand == 0)
+        return {0, 0};
+    // The dividend's significand shifted by 63 or 64 bits, so that its
+    // quotient by the divisor's has exactly 64 bits.
+    bool smaller = dividend.significand < divisor.significand;
+    std::uint64_t high = smaller ? dividend.significand : dividend.significand >> 1;
+    std::uint64_t low = smaller ? 0 : dividend.significand << 63;
+    narrow_division q = divide_narrow(high, low, divisor.significand);
+    return round_up_if(quotient_round_bit(q.remainder, divisor.significand, q.quotient), q.quotient,
+                       dividend.exponent - divisor.exponent - (smaller ? 64 : 63));
+}
 
 // Product rounded to 64 bits.
-extended multiply(extended a, extended b);
+constexpr extended multiply(extended a, extended b)
+{
+    // The product of two significands has 127 or 128 bits.
+    uint128 product = uint128::product(a.significand, b.significand);
+    bool short_product = product.high() >> 63 == 0;
+    product = product << (short_product ? 1 : 0);
+    constexpr std::uint64_t below_half = (std::uint64_t{1} << 63) - 1;
+    std::uint64_t up = (uint128{product.low()} + below_half + (product.high() & 1)).high();
+    return round_up_if(up, product.high(), a.exponent + b.exponent + 64 - (short_product ? 1 : 0));
+}
 
 } // namespace screenmem

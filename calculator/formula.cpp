@@ -12,7 +12,7 @@ namespace screenmem {
 
 double bits_per_pixel(std::uint32_t colors)
 {
-    return to_double(divide(natural_log(colors), ln_2_divisor));
+    return to_double(divide(natural_log(colors), ln_2));
 }
 
 double pixels_per_word(std::uint32_t word_bits, std::uint32_t colors)

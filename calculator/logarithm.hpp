@@ -1,31 +1,84 @@
 // The natural logarithm of a colour count, correctly rounded to the
 // extended type's 64 bits, worked out in fixed point so that every
-// platform gets the same bits.
+// platform gets the same bits. Inline, so that the formula runs it
+// without a call.
 #pragma once
 
 #include "calculator/extended.hpp"
+#include "calculator/log_table.hpp"
 #include "calculator/uint128.hpp"
 
+#include <bit>
 #include <cstdint>
 
 namespace screenmem {
 
-// ln value, correctly rounded to 64 bits, for 2 <= value <= 2^25 (proven
-// for every one of them by the tests).
-extended natural_log(std::uint32_t value);
-// ln 2 as natural_log(2) gives it, worked out once, and prepared as a
-// divisor.
-extern const extended ln_2;
-extern const prepared_divisor ln_2_divisor;
-
-// ln value in fixed point with 120 fraction bits, before that rounding.
-uint128 natural_log_fixed(std::uint32_t value);
 inline constexpr int log_fraction_bits = 120;
 // How far natural_log_fixed may stray from the exact logarithm, in units
-// of 2^-120. The largest error over every colour count is 8.125 units;
-// rounding to 64 bits then drops 56 bits, so a few units of slack above it
-// still round correctly wherever the tests prove the rounding, while a
-// dropped term or a spoilt constant shows as far more.
-inline constexpr double log_error_bound = 9.0;
+// of 2^-120. The series' terms in 64-bit fixed point leave at most some
+// 2^-98 by the bounds of their truncations; the largest error over every
+// colour count, which the exhaustive sweep measures, is 949,623 units
+// (about 2^-100). Rounding to 64 bits drops 56 bits or more, so this
+// slack above it still rounds correctly wherever the sweep proves the
+// rounding, while a dropped term or a spoilt constant shows as far more.
+inline constexpr double log_error_bound = 1e6;
+
+// ln 2 times 2^120, rounded to the nearest integer.
+inline constexpr uint128 ln_2_fixed{0xb17217f7d1cf79u, 0xabc9e3b39803f2f7u};
+
+namespace log_detail {
+
+constexpr std::uint64_t high_product(std::uint64_t a, std::uint64_t b)
+{
+    return uint128::product(a, b).high();
+}
+
+// 2^64 / j, truncated, for j = 3..8: the coefficients of the series.
+struct series_coefficients {
+    std::uint64_t of[9];
+    constexpr series_coefficients() : of{}
+    {
+        for (std::uint64_t j = 3; j <= 8; ++j)
+            of[j] = (uint128{1, 0} / j).low();
+    }
+};
+inline constexpr series_coefficients series;
+
+} // namespace log_detail
+
+// value = 2^k x m, 1 <= m < 2; R / 2^16 from the table by the 12 bits of m
+// after its leading one, just at or above 1 / (those bits), so that
+// m x R / 2^16 = 1 + t exactly with 0 <= t < 2^-11.8. Then
+// ln value = k ln 2 - ln(R / 2^16) + ln(1 + t), and
+// ln(1 + t) = t - t^2/2 + t^3 s, s = 1/3 - t/4 + t^2/5 - ... - t^5/8.
+// t x 2^64 is an integer, t^2 is exact, and s and t^3 s are worked out in
+// 64-bit fixed point: about ten products in all.
+constexpr uint128 natural_log_fixed(std::uint32_t value)
+{
+    using log_detail::high_product;
+    const std::uint64_t* c = log_detail::series.of;
+    int k = static_cast<int>(std::bit_width(value)) - 1;
+    std::uint32_t bits = k >= log_table_bits ? value >> (k - log_table_bits) : value << (log_table_bits - k);
+    const log_table_entry& entry = log_table[bits & ((1u << log_table_bits) - 1)];
+    // t x 2^64: (value x R - 2^(k + 16)) / 2^(k + 16), exactly.
+    std::uint64_t t = (std::uint64_t{value} * entry.reciprocal - (std::uint64_t{1} << (k + 16))) << (48 - k);
+    std::uint64_t s = c[3] - high_product(t, c[4] - high_product(t, c[5] - high_product(t, c[6] - high_product(t, c[7] - high_product(t, c[8])))));
+    uint128 t_squared = uint128::product(t, t);              // 2^-128
+    std::uint64_t t_squared_87 = (t_squared >> 41).low();    // 2^-87
+    std::uint64_t t_s_77 = (uint128::product(t, s) >> 51).low(); // 2^-77
+    uint128 cubic = uint128::product(t_squared_87, t_s_77) >> 44;
+    uint128 series = (uint128{t} << 56) - (t_squared >> 9) + cubic;
+    return uint128{static_cast<std::uint64_t>(k)} * ln_2_fixed + uint128{entry.minus_ln_high, entry.minus_ln_low} + series;
+}
+
+// ln value, correctly rounded to 64 bits, for 2 <= value <= 2^25 (proven
+// for every one of them by the tests).
+constexpr extended natural_log(std::uint32_t value)
+{
+    return round_to_extended(natural_log_fixed(value), -log_fraction_bits);
+}
+
+// ln 2 as natural_log(2) gives it.
+inline constexpr extended ln_2 = natural_log(2);
 
 } // namespace screenmem

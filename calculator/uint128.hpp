@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace screenmem {
 
@@ -97,7 +98,40 @@ class portable_uint128 {
     constexpr int bit_length() const { return high_ != 0 ? 128 - std::countl_zero(high_) : 64 - std::countl_zero(low_); }
 
   private:
-    // (high x 2^64 + low) / divisor for high < divisor, so that the
+    struct narrow_division {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+// Long division in base 2^32 with two quotient digits, each estimated
+// from the divisor's top half and corrected (Knuth's algorithm D, as
+// Hacker's Delight writes it for 64 bits): plain 64-bit arithmetic.
+constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
+{
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
+    int shift = std::countl_zero(divisor);
+    divisor <<= shift;
+    std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (base - 1);
+    std::uint64_t top = (high << shift) | (shift == 0 ? 0 : low >> (64 - shift));
+    std::uint64_t rest = low << shift;
+    std::uint64_t digits[2] = {rest >> 32, rest & (base - 1)};
+    std::uint64_t quotient[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+        std::uint64_t estimate = top / divisor_high;
+        std::uint64_t remainder = top - estimate * divisor_high;
+        while (estimate >= base || estimate * divisor_low > base * remainder + digits[d]) {
+            --estimate;
+            remainder += divisor_high;
+            if (remainder >= base)
+                break;
+        }
+        quotient[d] = estimate;
+        top = top * base + digits[d] - estimate * divisor;
+    }
+    return {quotient[0] * base + quotient[1], top >> shift};
+}
+
+// (high x 2^64 + low) / divisor for high < divisor, so that the
     // quotient has 64 bits: two steps of schoolbook division in base 2^32
     // on the normalised divisor, each digit estimated from the top two
     // digits and corrected at most twice.
@@ -187,5 +221,59 @@ using uint128 = native_uint128;
 #else
 using uint128 = portable_uint128;
 #endif
+
+struct narrow_division {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+// Long division in base 2^32 with two quotient digits, each estimated
+// from the divisor's top half and corrected (Knuth's algorithm D, as
+// Hacker's Delight writes it for 64 bits): plain 64-bit arithmetic.
+constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
+{
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
+    int shift = std::countl_zero(divisor);
+    divisor <<= shift;
+    std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (base - 1);
+    std::uint64_t top = (high << shift) | (shift == 0 ? 0 : low >> (64 - shift));
+    std::uint64_t rest = low << shift;
+    std::uint64_t digits[2] = {rest >> 32, rest & (base - 1)};
+    std::uint64_t quotient[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+        std::uint64_t estimate = top / divisor_high;
+        std::uint64_t remainder = top - estimate * divisor_high;
+        while (estimate >= base || estimate * divisor_low > base * remainder + digits[d]) {
+            --estimate;
+            remainder += divisor_high;
+            if (remainder >= base)
+                break;
+        }
+        quotient[d] = estimate;
+        top = top * base + digits[d] - estimate * divisor;
+    }
+    return {quotient[0] * base + quotient[1], top >> shift};
+}
+
+// (high x 2^64 + low) / divisor for high < divisor, so that the quotient
+// fits 64 bits: one hardware division where the processor has a 128-by-64
+// one (x86-64), the 128-bit type's division elsewhere. The same bits
+// either way.
+constexpr narrow_division divide_narrow(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t quotient, remainder;
+        __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), [divisor] "rm"(divisor));
+        return {quotient, remainder};
+    }
+#endif
+#if defined(__SIZEOF_INT128__) && !defined(SCREENMEM_PORTABLE_UINT128)
+    uint128 dividend{high, low};
+    return {(dividend / divisor).low(), dividend % divisor};
+#else
+    return divide_narrow_by_halves(high, low, divisor);
+#endif
+}
 
 } // namespace screenmem

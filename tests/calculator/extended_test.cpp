@@ -64,7 +64,6 @@ TEST(Extended, DivideAndMultiplyEqualTheX87)
             b.significand &= ~std::uint64_t{0} << 40;
         volatile long double x = to_x87(a), y = to_x87(b);
         ASSERT_TRUE(equal(divide(a, b), from_x87(x / y))) << n;
-        ASSERT_TRUE(equal(divide(a, prepare_divisor(b)), from_x87(x / y))) << n;
         ASSERT_TRUE(equal(multiply(a, b), from_x87(x * y))) << n;
         ASSERT_EQ(to_double(a), static_cast<double>(x)) << n;
     }

@@ -40,17 +40,21 @@ std::pair<std::uint64_t, std::uint64_t> nearest_fixed(mpfr_t x)
 TEST(Logarithm, LogarithmConstantsAreTheNearestFixedPointValues)
 {
     precise exact(256);
-    for (int i = 0; i < 256; ++i) {
-        mpfr_set_ui(exact.x, 256 + i, MPFR_RNDN);
-        mpfr_div_ui(exact.x, exact.x, 256, MPFR_RNDN);
+    for (std::uint64_t i = 0; i < 4096; ++i) {
+        const log_table_entry& entry = log_table[i];
+        // The reciprocal: R / 2^16 at or above 1 / (1 + i/4096), by less
+        // than 2^-16.
+        EXPECT_EQ(entry.reciprocal, ((std::uint64_t{1} << 28) + 4096 + i - 1) / (4096 + i)) << i;
+        mpfr_set_ui(exact.x, 65536, MPFR_RNDN);
+        mpfr_div_ui(exact.x, exact.x, entry.reciprocal, MPFR_RNDN);
         mpfr_log(exact.x, exact.x, MPFR_RNDN);
-        EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(ln_table[i][0], ln_table[i][1])) << "ln(1 + " << i << "/256)";
+        EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(entry.minus_ln_high, entry.minus_ln_low)) << "-ln(R_" << i << " / 2^16)";
     }
     // ln 2 is the logarithm's own constant: for 2 nothing else is added.
     mpfr_set_ui(exact.x, 2, MPFR_RNDN);
     mpfr_log(exact.x, exact.x, MPFR_RNDN);
-    uint128 ln_2_fixed = natural_log_fixed(2);
-    EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(ln_2_fixed.high(), ln_2_fixed.low()));
+    uint128 ln_2_of_log = natural_log_fixed(2);
+    EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(ln_2_of_log.high(), ln_2_of_log.low()));
 }
 
 TEST(Logarithm, LogarithmOfTwoIsTheRoundedConstant)

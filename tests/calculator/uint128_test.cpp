@@ -52,7 +52,7 @@ TYPED_TEST(Uint128, DividesWithQuotientsAboveTwoToThe64)
     EXPECT_EQ(halves(T(all_ones, all_ones) / 1), pair(all_ones, all_ones));
     EXPECT_EQ(halves(T(all_ones, all_ones) / all_ones), pair(1, 1));
     EXPECT_EQ(T(all_ones, all_ones) % all_ones, 0u);
-    // floor((2^128 - 1) / (2^63 + 1)), as the prepared divisor takes it.
+    // floor((2^128 - 1) / (2^63 + 1)), a quotient above 2^64.
     EXPECT_EQ(halves(T(all_ones, all_ones) / (top_bit + 1)), pair(1, all_ones - 3));
     EXPECT_EQ(T(all_ones, all_ones) % (top_bit + 1), 3u);
     // A divisor below 2^32 and one whose top digit makes the estimate
@@ -173,6 +173,38 @@ TYPED_TEST(Uint128, MatchesGmpOnRandomOperands)
         ASSERT_EQ(x % d, result.get().second) << n;
         ASSERT_EQ(x < y, mpz_cmp(a.x, b.x) < 0);
         ASSERT_EQ(x.bit_length(), mpz_sgn(a.x) == 0 ? 0 : static_cast<int>(mpz_sizeinbase(a.x, 2)));
+    }
+}
+
+// The 128-by-64 division whose quotient fits 64 bits, as the extended
+// type's divide uses it: the hardware's (or the compiler's) and the one in
+// 64-bit halves, against GMP; edge cases first, then random operands with
+// the high half just below the divisor, small divisors and large ones.
+TEST(DivideNarrow, MatchesGmpOnBothWays)
+{
+    std::mt19937_64 random(128);
+    big dividend, divisor, quotient, remainder;
+    auto check = [&](std::uint64_t high, std::uint64_t low, std::uint64_t d) {
+        dividend.set({high, low});
+        divisor.set({0, d});
+        mpz_fdiv_qr(quotient.x, remainder.x, dividend.x, divisor.x);
+        for (narrow_division q : {divide_narrow(high, low, d), divide_narrow_by_halves(high, low, d)}) {
+            ASSERT_EQ(q.quotient, quotient.get().second) << high << " " << low << " " << d;
+            ASSERT_EQ(q.remainder, remainder.get().second) << high << " " << low << " " << d;
+        }
+    };
+    constexpr std::uint64_t top = std::uint64_t{1} << 63, all = ~std::uint64_t{0};
+    check(0, 0, 1);
+    check(0, all, 1);
+    check(all - 1, all, all);
+    check(top - 1, all, top);
+    check(top, 0, top + 1);
+    check(1, 0, 3);
+    check(0xffffffffu, 0, std::uint64_t{1} << 32 | 1);
+    for (int n = 0; n < 1000000; ++n) {
+        std::uint64_t d = random() >> (random() % 64) | 1;
+        std::uint64_t high = n % 2 == 0 ? d - 1 - random() % d % 4 : random() % d;
+        check(high, random(), d);
     }
 }
 
