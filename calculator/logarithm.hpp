@@ -62,9 +62,10 @@ constexpr uint128 natural_log_fixed(std::uint32_t value)
     const log_table_entry& entry = log_table[bits & ((1u << log_table_bits) - 1)];
     // t x 2^64: (value x R - 2^(k + 16)) / 2^(k + 16), exactly.
     std::uint64_t t = (std::uint64_t{value} * entry.reciprocal - (std::uint64_t{1} << (k + 16))) << (48 - k);
-    std::uint64_t s = c[3] - high_product(t, c[4] - high_product(t, c[5] - high_product(t, c[6] - high_product(t, c[7] - high_product(t, c[8])))));
-    uint128 t_squared = uint128::product(t, t);              // 2^-128
-    std::uint64_t t_squared_87 = (t_squared >> 41).low();    // 2^-87
+    std::uint64_t s =
+        c[3] - high_product(t, c[4] - high_product(t, c[5] - high_product(t, c[6] - high_product(t, c[7] - high_product(t, c[8])))));
+    uint128 t_squared = uint128::product(t, t);                  // 2^-128
+    std::uint64_t t_squared_87 = (t_squared >> 41).low();        // 2^-87
     std::uint64_t t_s_77 = (uint128::product(t, s) >> 51).low(); // 2^-77
     uint128 cubic = uint128::product(t_squared_87, t_s_77) >> 44;
     uint128 series = (uint128{t} << 56) - (t_squared >> 9) + cubic;

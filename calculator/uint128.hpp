@@ -97,41 +97,7 @@ class portable_uint128 {
 
     constexpr int bit_length() const { return high_ != 0 ? 128 - std::countl_zero(high_) : 64 - std::countl_zero(low_); }
 
-  private:
-    struct narrow_division {
-    std::uint64_t quotient;
-    std::uint64_t remainder;
-};
-
-// Long division in base 2^32 with two quotient digits, each estimated
-// from the divisor's top half and corrected (Knuth's algorithm D, as
-// Hacker's Delight writes it for 64 bits): plain 64-bit arithmetic.
-constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
-{
-    constexpr std::uint64_t base = std::uint64_t{1} << 32;
-    int shift = std::countl_zero(divisor);
-    divisor <<= shift;
-    std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (base - 1);
-    std::uint64_t top = (high << shift) | (shift == 0 ? 0 : low >> (64 - shift));
-    std::uint64_t rest = low << shift;
-    std::uint64_t digits[2] = {rest >> 32, rest & (base - 1)};
-    std::uint64_t quotient[2] = {0, 0};
-    for (int d = 0; d < 2; ++d) {
-        std::uint64_t estimate = top / divisor_high;
-        std::uint64_t remainder = top - estimate * divisor_high;
-        while (estimate >= base || estimate * divisor_low > base * remainder + digits[d]) {
-            --estimate;
-            remainder += divisor_high;
-            if (remainder >= base)
-                break;
-        }
-        quotient[d] = estimate;
-        top = top * base + digits[d] - estimate * divisor;
-    }
-    return {quotient[0] * base + quotient[1], top >> shift};
-}
-
-// (high x 2^64 + low) / divisor for high < divisor, so that the
+    // (high x 2^64 + low) / divisor for high < divisor, so that the
     // quotient has 64 bits: two steps of schoolbook division in base 2^32
     // on the normalised divisor, each digit estimated from the top two
     // digits and corrected at most twice.
@@ -150,6 +116,8 @@ constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint6
         remainder = (middle * base + low0 - digit0 * divisor) >> shift;
         return digit1 * base + digit0;
     }
+
+  private:
     static constexpr std::uint64_t estimate_digit(std::uint64_t top, std::uint64_t next, std::uint64_t divisor1, std::uint64_t divisor0)
     {
         constexpr std::uint64_t base = std::uint64_t{1} << 32;
@@ -227,32 +195,12 @@ struct narrow_division {
     std::uint64_t remainder;
 };
 
-// Long division in base 2^32 with two quotient digits, each estimated
-// from the divisor's top half and corrected (Knuth's algorithm D, as
-// Hacker's Delight writes it for 64 bits): plain 64-bit arithmetic.
+// The portable type's own division, in 64-bit halves.
 constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
 {
-    constexpr std::uint64_t base = std::uint64_t{1} << 32;
-    int shift = std::countl_zero(divisor);
-    divisor <<= shift;
-    std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (base - 1);
-    std::uint64_t top = (high << shift) | (shift == 0 ? 0 : low >> (64 - shift));
-    std::uint64_t rest = low << shift;
-    std::uint64_t digits[2] = {rest >> 32, rest & (base - 1)};
-    std::uint64_t quotient[2] = {0, 0};
-    for (int d = 0; d < 2; ++d) {
-        std::uint64_t estimate = top / divisor_high;
-        std::uint64_t remainder = top - estimate * divisor_high;
-        while (estimate >= base || estimate * divisor_low > base * remainder + digits[d]) {
-            --estimate;
-            remainder += divisor_high;
-            if (remainder >= base)
-                break;
-        }
-        quotient[d] = estimate;
-        top = top * base + digits[d] - estimate * divisor;
-    }
-    return {quotient[0] * base + quotient[1], top >> shift};
+    std::uint64_t remainder = 0;
+    std::uint64_t quotient = portable_uint128::divide_two_words(high, low, divisor, remainder);
+    return {quotient, remainder};
 }
 
 // (high x 2^64 + low) / divisor for high < divisor, so that the quotient

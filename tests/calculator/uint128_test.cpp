@@ -201,6 +201,9 @@ TEST(DivideNarrow, MatchesGmpOnBothWays)
     check(top, 0, top + 1);
     check(1, 0, 3);
     check(0xffffffffu, 0, std::uint64_t{1} << 32 | 1);
+    // The first digit's estimate is two too large: two corrections.
+    check(0x7fffffff80000000u, 0, 0x80000000ffffffffu);
+    check(0x7fffffff80000000u, all, 0x80000000ffffffffu);
     for (int n = 0; n < 1000000; ++n) {
         std::uint64_t d = random() >> (random() % 64) | 1;
         std::uint64_t high = n % 2 == 0 ? d - 1 - random() % d % 4 : random() % d;
