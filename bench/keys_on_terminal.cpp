@@ -4,6 +4,7 @@
 #include "tests/support/terminal_session.hpp"
 #include "tests/support/tested_program.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,17 +30,24 @@ int main()
     wait_for_exit(session);
     finish(session);
 
+    // From the first read of a key on: every call a key costs.
     std::ifstream trace(std::getenv("TRACE"));
-    int reads = 0, writes = 0, most_writes_per_read = 0, writes_since_read = 0;
+    int reads = 0, writes = 0, others = 0, most_writes_per_read = 0, writes_since_read = 0;
     for (std::string line; std::getline(trace, line);) {
         if (line.rfind("read(0,", 0) == 0) {
             ++reads;
             writes_since_read = 0;
+        } else if (reads == 0) {
+            continue;
         } else if (line.rfind("write(1,", 0) == 0) {
             ++writes;
             most_writes_per_read = std::max(most_writes_per_read, ++writes_since_read);
+        } else {
+            ++others;
         }
     }
-    std::printf("keys typed %zu, reads of the keys %d (the last one at the end counts too), writes %d, most writes after one read %d\n",
-                keys.size(), reads, writes, most_writes_per_read);
+    std::printf("keys typed %zu, reads of the keys %d (the last one at the end counts too), writes %d, most writes after one read %d,\n"
+                "other calls (waits, signal masks) %d: %.2f system calls a key\n",
+                keys.size(), reads, writes, most_writes_per_read, others,
+                static_cast<double>(reads + writes + others) / static_cast<double>(keys.size()));
 }

@@ -6,8 +6,7 @@
 
 namespace screenmem {
 
-// Into the port's buffer; a full buffer is flushed first.
-void put_text(const console_port& port, const char* bytes, std::size_t size)
+void put_text_in_parts(const console_port& port, const char* bytes, std::size_t size)
 {
     while (size > port.capacity - *port.used) {
         std::size_t part = port.capacity - *port.used;
