@@ -1,6 +1,7 @@
 // Many passes through one pipe in one process: the program's peak memory
-// stays that of a single pass, and sampled reports are those that a
-// single pass with the same entries prints.
+// stays that of a thousand passes (by then the logarithm's table is all
+// in memory, which one pass touches a page of), and sampled reports are
+// those that a single pass with the same entries prints.
 // Usage: long_run PASSES
 #include <cstdio>
 #include <cstdlib>
@@ -65,12 +66,16 @@ int main(int argc, char** argv)
     std::string directory = "long_run.work";
     mkdir(directory.c_str(), 0700);
     std::string input = directory + "/passes.keys", output = directory + "/passes.out";
-    {
-        std::ofstream keys(input);
-        for (long pass = 0; pass < passes; ++pass)
-            keys << entry_of(pass) << (pass + 1 == passes ? "n\n" : "y\n");
-    }
+    auto write_keys = [](const std::string& path, long count) {
+        std::ofstream keys(path);
+        for (long pass = 0; pass < count; ++pass)
+            keys << entry_of(pass) << (pass + 1 == count ? "n\n" : "y\n");
+    };
+    write_keys(input, passes);
     run_result many = run(input, output);
+    std::string few_input = directory + "/few.keys";
+    write_keys(few_input, 1000);
+    run_result few = run(few_input, directory + "/few.out");
 
     std::string one_input = directory + "/one.keys", one_output = directory + "/one.out";
     std::ofstream(one_input) << entry_of(passes / 2) << "n\n";
@@ -81,9 +86,10 @@ int main(int argc, char** argv)
         std::printf("FAILED: %ld passes ended with wait status %d\n", passes, many.wait_status);
         ++failures;
     }
-    std::printf("peak memory: %ld kB for %ld passes, %ld kB for one\n", many.peak_kilobytes, passes, one.peak_kilobytes);
-    if (many.peak_kilobytes > one.peak_kilobytes) {
-        std::printf("FAILED: the long run took more memory than one pass\n");
+    std::printf("peak memory: %ld kB for %ld passes, %ld kB for 1000, %ld kB for one\n", many.peak_kilobytes, passes, few.peak_kilobytes,
+                one.peak_kilobytes);
+    if (many.peak_kilobytes > few.peak_kilobytes) {
+        std::printf("FAILED: the long run took more memory than 1000 passes\n");
         ++failures;
     }
 
