@@ -12,6 +12,7 @@
 
 #define STRINGIFY(x) #x
 #define PATH(x) STRINGIFY(x)
+/* clang-format off */
 __asm__(".section .rodata\n"
         ".global floor_output\n"
         "floor_output:\n"
@@ -19,6 +20,7 @@ __asm__(".section .rodata\n"
         ".global floor_output_end\n"
         "floor_output_end:\n"
         ".previous\n");
+/* clang-format on */
 extern const char floor_output[];
 extern const char floor_output_end[];
 
