@@ -101,6 +101,6 @@ int main(int argc, char** argv)
         ratios.push_back(mine.cpu_ms / other.cpu_ms);
     }
     std::printf("%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n"
-                "ratio of CPU time %.2f (median of %d pairs)\n",
+                "ratio of CPU time %.4g (median of %d pairs)\n",
                 argv[2], median(ours), median(ours_wall), argv[4], median(theirs), median(theirs_wall), median(ratios), pairs);
 }
