@@ -4,14 +4,28 @@
 # with the packaged program; checks the package with lintian, the program's
 # hardening with readelf and nm, and that two builds of the source from two
 # directories at one SOURCE_DATE_EPOCH give the same package byte for byte.
+# A check whose tool is missing is skipped with the reason, and so is the
+# whole test then (exit 77, which CTest reports as skipped), unless
+# another check failed.
 # Usage: check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+# The fortified calls and lintian's view of them need an optimised build.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ "$build_type" = Debug ]; then
+  echo "skipped: the package is checked on an optimised build; this one is Debug, which has no fortified calls"
+  exit 77
+fi
+for tool in cpack dpkg-deb readelf nm gzip; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 passes=0
 failures=0
+skips=()
+skip() { echo "skipped: $1"; skips+=("$1"); }
 check() {
   local what=$1
   shift
@@ -37,13 +51,18 @@ output=$(printf '8\n16\n640\n480\nn\n' | "$scratch/root/usr/bin/screenmem")
 check "the packaged program runs a piped pass" grep -q '^Or            0.146484 megabytes\.$' <<<"$output"
 
 # Every tag lintian knows, down to the pedantic and informational ones.
-lintian_tags=$(lintian --pedantic --display-info "$package" 2>&1 | grep -E '^[EWIPXO]: ' || true)
-check "lintian finds nothing to say" test -z "$lintian_tags"
-[ -z "$lintian_tags" ] || echo "$lintian_tags" >&2
+if command -v lintian >/dev/null; then
+  lintian_tags=$(lintian --pedantic --display-info "$package" 2>&1 | grep -E '^[EWIPXO]: ' || true)
+  check "lintian finds nothing to say" test -z "$lintian_tags"
+  [ -z "$lintian_tags" ] || echo "$lintian_tags" >&2
+else
+  skip "lintian is not installed: the package is not checked against Debian's policy"
+fi
 program="$scratch/root/usr/bin/screenmem"
 check "the packaged program has no .comment section" sh -c "! readelf -SW '$program' | grep -q '\.comment'"
 check "the packaged program is protected by the stack protector" sh -c "nm -D '$program' | grep -q ' U __stack_chk_fail'"
-check "the packaged program calls fortified functions" sh -c "nm -D '$program' | grep -q ' U __.*_chk'"
+# A fortified call is __NAME_chk; __stack_chk_fail is the stack protector's.
+check "the packaged program calls fortified functions" sh -c "nm -D '$program' | grep ' U __' | grep -v ' U __stack_chk_fail' | grep -q '_chk'"
 check "the packaged program binds now, with full RELRO" sh -c "readelf -d '$program' | grep -q 'BIND_NOW' && readelf -lW '$program' | grep -q GNU_RELRO"
 check "the package holds the copyright file and the changelog" \
   test -f "$scratch/root/usr/share/doc/screenmem/copyright" -a -f "$scratch/root/usr/share/doc/screenmem/changelog.gz"
@@ -52,7 +71,10 @@ check "the package holds the copyright file and the changelog" \
 build_package() {
   local where=$1
   mkdir -p "$where/source"
-  (cd "$source_dir" && git ls-files -z 2>/dev/null || find . -type f -not -path './build*' -not -path './.git/*' -print0) |
+  # The tracked files; without git, every file but those of a build folder
+  # (one with a CMakeCache.txt, whatever its name) and of .git.
+  (cd "$source_dir" && git ls-files -z 2>/dev/null ||
+    find . \( -name .git -o -type d -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f -print0) |
     (cd "$source_dir" && xargs -0 cp --parents -t "$where/source")
   cmake -S "$where/source" -B "$where/build" -DSCREENMEM_TESTS=OFF >/dev/null
   cmake --build "$where/build" -j"$(nproc)" >/dev/null
@@ -63,5 +85,6 @@ build_package "$scratch/a-second-place/deeper"
 check "two builds from two directories give the same package" \
   cmp "$scratch"/first/build/screenmem_*.deb "$scratch"/a-second-place/deeper/build/screenmem_*.deb
 
-echo "packaging: $passes passed, $failures failed"
-exit $((failures > 0))
+echo "packaging: $passes passed, $failures failed, ${#skips[@]} skipped"
+((failures == 0)) || exit 1
+((${#skips[@]} == 0)) || exit 77

@@ -31,13 +31,17 @@ runners=()
 add() { builds+=("$1"); runners+=("$2"); }
 
 native="-DSCREENMEM_WERROR=ON"
+missing=()
 configure g++-O0 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug $native && add g++-O0 ""
 configure g++-O3 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release $native && add g++-O3 ""
-configure clang++-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug $native && add clang++-O0 ""
-configure clang++-O3 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $native && add clang++-O3 ""
+if command -v clang++ >/dev/null; then
+  configure clang++-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug $native && add clang++-O0 ""
+  configure clang++-O3 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $native && add clang++-O3 ""
+else
+  missing+=(clang++)
+fi
 configure portable -DCMAKE_CXX_COMPILER=g++ -DSCREENMEM_PORTABLE_UINT128=ON $native && add portable ""
 
-missing=()
 for target in "i686 i686-linux-gnu qemu-i386" "armhf arm-linux-gnueabihf qemu-arm" "aarch64 aarch64-linux-gnu qemu-aarch64" \
   "s390x s390x-linux-gnu qemu-s390x" "riscv64 riscv64-linux-gnu qemu-riscv64" "ppc64le powerpc64le-linux-gnu qemu-ppc64le"; do
   read -r name triple runner <<<"$target"
@@ -48,9 +52,11 @@ for target in "i686 i686-linux-gnu qemu-i386" "armhf arm-linux-gnueabihf qemu-ar
     missing+=("$name")
   fi
 done
+# Nothing proves the same digits on a target that was not built: the test
+# is skipped (77), with the reason.
 if ((${#missing[@]})); then
-  echo "no cross compiler or qemu for: ${missing[*]}" >&2
-  [ "${CI:-}" = true ] && exit 1
+  echo "skipped: no compiler, cross compiler or qemu for: ${missing[*]}"
+  exit 77
 fi
 
 status=0

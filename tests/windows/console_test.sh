@@ -6,6 +6,9 @@
 # its exit status.
 # Usage: console_test.sh WINDOWS_BUILD_DIR
 set -euo pipefail
+for tool in wine tmux; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 build=$1
 # A tmux server of its own for each run, so that no run meets the last
 # one's server on its way out.

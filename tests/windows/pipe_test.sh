@@ -4,6 +4,7 @@
 # the formula table and a few hundred random passes.
 # Usage: pipe_test.sh WINDOWS_PROGRAM LINUX_PROGRAM WORK_DIR
 set -euo pipefail
+command -v wine >/dev/null || { echo "skipped: wine is not installed"; exit 77; }
 windows=$1
 linux=$2
 work=$3
