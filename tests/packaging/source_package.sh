@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The release as a distribution takes it: the dist tarball, made twice,
+# gives the same bytes; unpacked as screenmem_VERSION.orig.tar.gz with
+# packaging/debian put in as debian/, it builds with dpkg-buildpackage
+# (the suite is not run again inside its own test: nocheck), and lintian
+# finds nothing in the .changes, source and binary, beyond the tags that
+# only a real upload can settle. Skipped, with the reason, where a tool is
+# missing or the source is no git checkout.
+# Usage: source_package.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+version=$3
+for tool in git dpkg-buildpackage dh lintian dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: the source is no git checkout, so there is no release to make"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passes=0
+failures=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+
+tarball=$build/screenmem-$version.tar.gz
+cmake --build "$build" --target dist >/dev/null
+cp "$tarball" "$scratch/first.tar.gz"
+sleep 1
+cmake --build "$build" --target dist >/dev/null
+check "two runs of dist give the same tarball" cmp "$scratch/first.tar.gz" "$tarball"
+check "the tarball holds the tracked files and nothing else" \
+  cmp <(tar tzf "$tarball" | sed -n "s|^screenmem-$version/||p" | grep -v '/$' | sort) <(git -C "$source_dir" ls-files | sort)
+check "debian/copyright is the one the build makes from LICENSE" cmp "$source_dir/packaging/debian/copyright" "$build/copyright"
+
+work=$scratch/package
+mkdir -p "$work"
+cp "$tarball" "$work/screenmem_$version.orig.tar.gz"
+tar xzf "$work/screenmem_$version.orig.tar.gz" -C "$work"
+cp -r "$work/screenmem-$version/packaging/debian" "$work/screenmem-$version/debian"
+start=$(date +%s)
+if (cd "$work/screenmem-$version" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc >"$scratch/build.log" 2>&1); then
+  echo "ok: dpkg-buildpackage -us -uc, in $(($(date +%s) - start)) s"
+  passes=$((passes + 1))
+else
+  tail -30 "$scratch/build.log" >&2
+  echo "FAILED: dpkg-buildpackage -us -uc" >&2
+  failures=$((failures + 1))
+fi
+changes=$(ls "$work"/screenmem_"$version"-*_*.changes 2>/dev/null | head -1)
+if [ -n "$changes" ]; then
+  # Only a real upload settles these: an ITP bug to close, a place to
+  # watch for releases, a home page, a repository and a bug tracker.
+  allowed='initial-upload-closes-no-bugs|debian-watch-file-is-missing|no-homepage-field|upstream-metadata-missing-repository|upstream-metadata-missing-bug-tracking'
+  tags=$(lintian --pedantic --display-info "$changes" 2>&1 | grep -E '^[EWIPXO]: ' | grep -vE ": ($allowed)( |$)" || true)
+  check "lintian finds nothing in the source and binary packages but what an upload settles" test -z "$tags"
+  [ -z "$tags" ] || echo "$tags" >&2
+  deb=$(ls "$work"/screenmem_"$version"-*_*.deb | head -1)
+  dpkg-deb -x "$deb" "$scratch/root"
+  output=$(printf '8\n16\n640\n480\nn\n' | "$scratch/root/usr/bin/screenmem")
+  check "the package's program runs a piped pass" grep -qx 'Or            0.146484 megabytes.' <<<"$output"
+fi
+
+echo "source package: $passes passed, $failures failed"
+exit $((failures > 0))
