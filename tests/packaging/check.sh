@@ -76,7 +76,9 @@ build_package() {
   (cd "$source_dir" && git ls-files -z 2>/dev/null ||
     find . \( -name .git -o -type d -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f -print0) |
     (cd "$source_dir" && xargs -0 cp --parents -t "$where/source")
-  cmake -S "$where/source" -B "$where/build" -DSCREENMEM_TESTS=OFF >/dev/null
+  # The project's own flags: a packager's (dpkg-buildflags gives -g, whose
+  # debug information names the directory) are not what this compares.
+  env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$where/source" -B "$where/build" -DSCREENMEM_TESTS=OFF >/dev/null
   cmake --build "$where/build" -j"$(nproc)" >/dev/null
   (cd "$where/build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB >/dev/null)
 }
