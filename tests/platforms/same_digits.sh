@@ -20,12 +20,6 @@ configure() {
   cmake -S "$source_dir" -B "$work/$name" -DSCREENMEM_TESTS=OFF "$@" >"$work/$name.configure.log" ||
     { cat "$work/$name.configure.log" >&2; return 1; }
 }
-cross() {
-  local name=$1 processor=$2 triple=$3
-  configure "$name" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" \
-    -DCMAKE_CXX_COMPILER="$triple-g++" -DCMAKE_EXE_LINKER_FLAGS=-static
-}
-
 builds=()
 runners=()
 add() { builds+=("$1"); runners+=("$2"); }
@@ -42,16 +36,16 @@ else
 fi
 configure portable -DCMAKE_CXX_COMPILER=g++ -DSCREENMEM_PORTABLE_UINT128=ON $native && add portable ""
 
-for target in "i686 i686-linux-gnu qemu-i386" "armhf arm-linux-gnueabihf qemu-arm" "aarch64 aarch64-linux-gnu qemu-aarch64" \
-  "s390x s390x-linux-gnu qemu-s390x" "riscv64 riscv64-linux-gnu qemu-riscv64" "ppc64le powerpc64le-linux-gnu qemu-ppc64le"; do
-  read -r name triple runner <<<"$target"
-  if command -v "$triple-g++" >/dev/null && command -v "$runner" >/dev/null; then
-    processor=${triple%%-*}
-    cross "$name" "$processor" "$triple" && add "$name" "$runner"
+# The cross builds are the presets' (cmake/cross_presets.cmake lists them).
+while read -r name compiler runner; do
+  if command -v "$compiler" >/dev/null && command -v "$runner" >/dev/null; then
+    cmake -S "$source_dir" --preset "$name" -B "$work/$name" >"$work/$name.configure.log" ||
+      { cat "$work/$name.configure.log" >&2; exit 1; }
+    add "$name" "$runner"
   else
     missing+=("$name")
   fi
-done
+done < <(cmake -DPRESETS="$source_dir/CMakePresets.json" -P "$source_dir/cmake/cross_presets.cmake" 2>&1)
 # Nothing proves the same digits on a target that was not built: the test
 # is skipped (77), with the reason.
 if ((${#missing[@]})); then
