@@ -32,7 +32,7 @@ sleep 1
 cmake --build "$build" --target dist >/dev/null
 check "two runs of dist give the same tarball" cmp "$scratch/first.tar.gz" "$tarball"
 check "the tarball holds the tracked files and nothing else" \
-  cmp <(tar tzf "$tarball" | sed -n "s|^screenmem-$version/||p" | grep -v '/$' | sort) <(git -C "$source_dir" ls-files | sort)
+  cmp <(tar tzf "$tarball" | sed -n "s|^screenmem-$version/||p" | grep -v -e '/$' -e '^$' | sort) <(git -C "$source_dir" ls-files | sort)
 check "debian/copyright is the one the build makes from LICENSE" cmp "$source_dir/packaging/debian/copyright" "$build/copyright"
 
 work=$scratch/package
