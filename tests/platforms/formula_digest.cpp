@@ -30,27 +30,17 @@ void print_figures(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t 
 
 int main()
 {
-    const std::uint32_t listed[][4] = {
-        {8, 256, 320, 200},
-        {8, 16, 640, 480},
-        {8, 2, 640, 480},
-        {16, 65536, 1024, 768},
-        {32, 16777216, 1024, 768},
-        {8, 8, 640, 480},
-        {8, 3, 640, 480},
-        {8, 3, 1024, 768},
-        {8, 100, 640, 480},
-        {8, 1000, 800, 600},
-        {64, 2, 1, 1},
-        {1, 2, 1, 1},
-        {1, 33554432, 65535, 65535},
-        {64, 33554432, 65535, 65535},
-        {7, 33554431, 65535, 65535},
-        {8, 256, 0, 200},
-        {8, 256, 320, 0},
+    // The entries of the formula's table, the figures left for the unit
+    // test to check.
+    struct formula_case {
+        std::uint32_t word_bits, colors, width, height;
+        double bits_per_pixel, pixels_per_word, result;
     };
-    for (const auto& entry : listed)
-        print_figures(entry[0], entry[1], entry[2], entry[3]);
+    const formula_case listed[] = {
+#include "tests/formula_table.inc"
+    };
+    for (const formula_case& entry : listed)
+        print_figures(entry.word_bits, entry.colors, entry.width, entry.height);
     std::uint64_t state = 20261220;
     for (int n = 0; n < 100000; ++n) {
         std::uint32_t word_bits = 1 + next(state) % 64;

@@ -59,7 +59,7 @@ for i in "${!builds[@]}"; do
   cmake --build "$work/$name" --target formula_digest -j"$(nproc)" >"$work/$name.build.log" 2>&1 ||
     { cat "$work/$name.build.log" >&2; exit 1; }
   grep -E "warning" "$work/$name.build.log" >&2 || true
-  ${runners[$i]} "$work/$name/formula_digest" >"$work/$name.txt"
+  ${runners[$i]} "$work/$name/tests/platforms/formula_digest" >"$work/$name.txt"
   if cmp -s "$work/${builds[0]}.txt" "$work/$name.txt"; then
     echo "$name: the same $(wc -l <"$work/$name.txt") figures"
   else

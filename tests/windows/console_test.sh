@@ -38,7 +38,7 @@ run_with_keys() {
   stop_server
   runs=$((runs + 1))
   socket=screenmem-test-$$-$runs
-  tmux -L "$socket" new-session -d -s run -x 100 -y 40 "wine '$build/console_modes.exe' '$build/screenmem.exe'; sleep 600"
+  tmux -L "$socket" new-session -d -s run -x 100 -y 40 "wine '$build/tests/windows/console_modes.exe' '$build/screenmem.exe'; sleep 600"
   wait_for "(2-64)      :"
   for keys in "$@"; do
     # shellcheck disable=SC2086

@@ -39,10 +39,9 @@ compare "ends-at-the-question" $'8\n16\n640\n480\n'
 compare "no-screen-size" $'0\n16\n640\n480\ny\n8\n1\n640\n480\nn\n'
 compare "limits-and-backspace" $'065\n033554433\n65536\x7f9\n01234567\nn\n'
 
-# The formula table's entries, one pass each.
-table=$'8 256 320 200\n8 16 640 480\n8 2 640 480\n16 65536 1024 768\n32 16777216 1024 768\n8 8 640 480\n8 3 640 480\n8 3 1024 768
-8 100 640 480\n8 1000 800 600\n64 2 1 1\n1 2 1 1\n1 33554432 65535 65535\n64 33554432 65535 65535\n7 33554431 65535 65535
-8 256 0 200\n8 256 320 0\n7 2 1 7\n32 16777216 455 3\n11 32 220 1'
+# The formula table's entries, one pass each: the first four numbers of
+# each row of tests/formula_table.inc.
+table=$(sed -n 's/^{\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\),.*/\1 \2 \3 \4/p' "$(dirname "$0")/../formula_table.inc")
 compare "formula-table" "$(awk '{ printf "%s%s\n%s\n%s\n%s\n", (NR > 1 ? "y\n" : ""), $1, $2, $3, $4 } END { printf "n\n" }' <<<"$table")"
 
 # Random passes, the same every run.
