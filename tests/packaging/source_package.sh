@@ -34,6 +34,7 @@ check "two runs of dist give the same tarball" cmp "$scratch/first.tar.gz" "$tar
 check "the tarball holds the tracked files and nothing else" \
   cmp <(tar tzf "$tarball" | sed -n "s|^screenmem-$version/||p" | grep -v -e '/$' -e '^$' | sort) <(git -C "$source_dir" ls-files | sort)
 check "debian/copyright is the one the build makes from LICENSE" cmp "$source_dir/packaging/debian/copyright" "$build/copyright"
+check "debian/changelog packages the project's version" grep -q "^screenmem ($version-[0-9]*) " "$source_dir/packaging/debian/changelog"
 
 work=$scratch/package
 mkdir -p "$work"
