@@ -28,7 +28,18 @@ session_result run_session(const fake_platform& setup)
     return {status, exit_status, the_platform().written};
 }
 
-const std::size_t read_sizes[] = {1, 2, 3, 5, 64, 4095, 4096};
+// The same session, its input read in pieces of each size: the same text
+// out, and status 0.
+void expect_in_reads_of_any_size(fake_platform setup, const std::string& wanted)
+{
+    for (std::size_t size : {1, 2, 3, 5, 64, 4095, 4096}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << size);
+        setup.read_size = size;
+        session_result result = run_session(setup);
+        EXPECT_EQ(result.written, wanted);
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
 
 // Thirty passes, half of them with CR LF line ends, then the answer n:
 // some 12 kB of text, more than the output buffer holds between two reads.
@@ -42,13 +53,7 @@ TEST(ConsoleCore, PipedPassesInReadsOfAnySize)
     }
     setup.input += "8\r16\r640\r480\rn";
     wanted += expected::typical_pass + "n";
-    for (std::size_t size : read_sizes) {
-        SCOPED_TRACE(testing::Message() << "reads of " << size);
-        setup.read_size = size;
-        session_result result = run_session(setup);
-        EXPECT_EQ(result.written, wanted);
-        EXPECT_EQ(result.exit_status, 0);
-    }
+    expect_in_reads_of_any_size(setup, wanted);
 }
 
 // Escape sequences and the erase key split across reads anywhere.
@@ -60,13 +65,7 @@ TEST(ConsoleCore, TerminalKeysInReadsOfAnySize)
     setup.input = "8\x1b[1;5C\r1\x1b[3~6\r64\x1b[[A0\r48#80\r\x1bOPn";
     const std::string wanted = expected::entries("8", "16", "640", "48" + expected::erase + "80") + expected::typical_report +
                                expected::question + "?" + expected::erase + "n";
-    for (std::size_t size : read_sizes) {
-        SCOPED_TRACE(testing::Message() << "reads of " << size);
-        setup.read_size = size;
-        session_result result = run_session(setup);
-        EXPECT_EQ(result.written, wanted);
-        EXPECT_EQ(result.exit_status, 0);
-    }
+    expect_in_reads_of_any_size(setup, wanted);
 }
 
 // A continue before a read writes the line on screen again, on a line of
