@@ -71,10 +71,7 @@ TEST_F(JobControl, EachStopSignalStopsEveryTime)
 // single-key modes back once it ends, and writes no line again.
 TEST_F(JobControl, StopAndContinueWithContinueIgnoredAtStart)
 {
-    launch_options options;
-    options.as_job = true;
-    options.ignored_signal = SIGCONT;
-    start(options);
+    start_as_job(SIGCONT);
     EXPECT_TRUE(ignores(session.program, SIGCONT));
     type(session, "8");
     ASSERT_TRUE(wait_for_output(session, ":8"));

@@ -22,6 +22,20 @@ const std::string one_pixel_pass = expected::entries("8", "2", "1", "1") +
                                    "Or       0.000000 gigabytes.\n" +
                                    expected::question;
 
+// passes typical passes answered y, then one pixel's pass answered
+// last_answer: the input and the output it must give.
+std::pair<std::string, std::string> many_passes(int passes, char last_answer)
+{
+    std::string input, output;
+    for (int pass = 0; pass < passes; ++pass) {
+        input += "8\n16\n640\n480\ny\n";
+        output += typical_pass + "y";
+    }
+    input += std::string("8\n2\n1\n1\n") + last_answer + "\n";
+    output += one_pixel_pass + last_answer;
+    return {input, output};
+}
+
 void expect_exit(const piped_run& run, int status)
 {
     ASSERT_TRUE(WIFEXITED(run.wait_status)) << run.wait_status;
@@ -166,13 +180,7 @@ TEST(Pipe, NonBlockingOutputWaitsForRoom)
     piped_options options;
     options.nonblocking_output = true;
     options.output_pause_ms = 300;
-    std::string input, output_wanted;
-    for (int pass = 0; pass < 500; ++pass) {
-        input += "8\n16\n640\n480\ny\n";
-        output_wanted += typical_pass + "y";
-    }
-    input += "8\n2\n1\n1\nn\n";
-    output_wanted += one_pixel_pass + "n";
+    auto [input, output_wanted] = many_passes(500, 'n');
     piped_run run = run_piped(input, options);
     EXPECT_EQ(run.output, output_wanted);
     EXPECT_EQ(run.errors, "");
@@ -249,13 +257,7 @@ TEST(Pipe, BrokenPipeWithSigpipeIgnoredSaysWhy)
 
 TEST(Pipe, ManyPassesThroughOnePipe)
 {
-    std::string input, output_wanted;
-    for (int pass = 0; pass < 2000; ++pass) {
-        input += "8\n16\n640\n480\ny\n";
-        output_wanted += typical_pass + "y";
-    }
-    input += "8\n2\n1\n1\nN\n";
-    output_wanted += one_pixel_pass + "N";
+    auto [input, output_wanted] = many_passes(2000, 'N');
     piped_run run = run_piped(input);
     EXPECT_EQ(run.output, output_wanted);
     expect_exit(run, 0);

@@ -38,11 +38,13 @@ class ProgramOnTerminal : public testing::Test {
         EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
         EXPECT_TRUE(same_modes(before, terminal_modes(session)));
     }
-    // Started as a job of a job-control shell, in the foreground.
-    void start_as_job()
+    // Started as a job of a job-control shell, in the foreground, with
+    // ignored_signal ignored at start (0: none).
+    void start_as_job(int ignored_signal = 0)
     {
         launch_options options;
         options.as_job = true;
+        options.ignored_signal = ignored_signal;
         start(options);
     }
     // Types the rest of the typical pass and the answer n: the program

@@ -159,10 +159,7 @@ TEST_F(Signals, ABackgroundJobSentAnEndingSignalEndsInsteadOfStopping)
 // modes back on its way out, and never stops on the way for SIGTTOU.
 TEST_F(Signals, EndingInTheBackgroundNeverStops)
 {
-    launch_options options;
-    options.as_job = true;
-    options.ignored_signal = SIGTTIN;
-    start(options);
+    start_as_job(SIGTTIN);
     ASSERT_TRUE(take_terminal_back(session));
     type(session, "8");
     ASSERT_TRUE(wait_for_exit(session)) << "still running, or stopped";
