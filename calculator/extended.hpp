@@ -119,14 +119,15 @@ constexpr extended divide(extended dividend, extended divisor)
 {
     if (dividend.significand == 0)
         return {0, 0};
-    // The dividend's significand shifted by 63 or 64 bits, so that its
-    // quotient by the divisor's has exactly 64 bits.
-    bool smaller = dividend.significand < divisor.significand;
-    std::uint64_t high = smaller ? dividend.significand : dividend.significand >> 1;
-    std::uint64_t low = smaller ? 0 : dividend.significand << 63;
+    // The dividend's significand shifted by 64 bits, or by 63 where it is
+    // not below the divisor's, so that the quotient has exactly 64 bits.
+    // The shift is worked out, not branched on: it is a coin toss.
+    auto not_smaller = static_cast<std::uint64_t>(dividend.significand >= divisor.significand);
+    std::uint64_t high = dividend.significand >> not_smaller;
+    std::uint64_t low = (dividend.significand & not_smaller) << 63;
     narrow_division q = divide_narrow(high, low, divisor.significand);
     return round_up_if(quotient_round_bit(q.remainder, divisor.significand, q.quotient), q.quotient,
-                       dividend.exponent - divisor.exponent - (smaller ? 64 : 63));
+                       dividend.exponent - divisor.exponent - 64 + static_cast<std::int32_t>(not_smaller));
 }
 
 // Product rounded to 64 bits.

@@ -82,4 +82,27 @@ constexpr extended natural_log(std::uint32_t value)
 // ln 2 as natural_log(2) gives it.
 inline constexpr extended ln_2 = natural_log(2);
 
+// 2^63 / ln 2, rounded to the nearest integer (0.26 units too large): it
+// scales a logarithm to base 2.
+inline constexpr std::uint64_t inverse_ln_2{0xb8aa3b295c17f0bcu};
+static_assert(
+    [] {
+        uint128 one = uint128::product((ln_2_fixed >> 56).low(), inverse_ln_2), exact = uint128{1} << 127;
+        return (one > exact ? one - exact : exact - one) < uint128{1} << 65;
+    }(),
+    "inverse_ln_2 times ln 2 is 1");
+
+inline constexpr int log2_fraction_bits = 58;
+// log2 value x 2^58, truncated: the top 64 bits of the fixed-point
+// logarithm (2^-59 units), times inverse_ln_2. For value <= 2^25 it is
+// within 2 units of the exact log2 value: the truncation of the logarithm
+// (under 1.443 x 2^-59 once scaled), its error (2^-100), that of
+// inverse_ln_2 (at most 17.4 x 0.26 x 2^-63) and the truncation of the
+// product (2^-58) add up to under 2 x 2^-58.
+constexpr std::uint64_t log2_fixed(std::uint32_t value)
+{
+    std::uint64_t ln_high = (natural_log_fixed(value) >> 61).low();
+    return uint128::product(ln_high, inverse_ln_2).high();
+}
+
 } // namespace screenmem
