@@ -15,13 +15,14 @@ namespace screenmem {
 
 inline constexpr int log_fraction_bits = 120;
 // How far natural_log_fixed may stray from the exact logarithm, in units
-// of 2^-120. The series' terms in 64-bit fixed point leave at most some
-// 2^-98 by the bounds of their truncations; the largest error over every
-// colour count, which the exhaustive sweep measures, is 949,623 units
-// (about 2^-100). Rounding to 64 bits drops 56 bits or more, so this
+// of 2^-120. The series' sum s, in three pairs of terms, may be some four
+// units of 2^-64 short, which t^3 (below 2^-35.4) makes at most 2^-97.4;
+// the other truncations add about 2^-100. The largest error over every
+// colour count, which the exhaustive sweep measures, is 3,556,876 units
+// (about 2^-98.2). Rounding to 64 bits drops 56 bits or more, so this
 // slack above it still rounds correctly wherever the sweep proves the
 // rounding, while a dropped term or a spoilt constant shows as far more.
-inline constexpr double log_error_bound = 1e6;
+inline constexpr double log_error_bound = 4e6;
 
 // ln 2 times 2^120, rounded to the nearest integer.
 inline constexpr uint128 ln_2_fixed{0xb17217f7d1cf79u, 0xabc9e3b39803f2f7u};
@@ -58,12 +59,16 @@ constexpr uint128 natural_log_fixed(std::uint32_t value)
     using log_detail::high_product;
     const std::uint64_t* c = log_detail::series.of;
     int k = static_cast<int>(std::bit_width(value)) - 1;
-    std::uint32_t bits = k >= log_table_bits ? value >> (k - log_table_bits) : value << (log_table_bits - k);
+    // The bits after the leading one, by one shift whichever side of 12 k lies: no branch.
+    std::uint64_t bits = (std::uint64_t{value} << log_table_bits) >> k;
     const log_table_entry& entry = log_table[bits & ((1u << log_table_bits) - 1)];
     // t x 2^64: (value x R - 2^(k + 16)) / 2^(k + 16), exactly.
     std::uint64_t t = (std::uint64_t{value} * entry.reciprocal - (std::uint64_t{1} << (k + 16))) << (48 - k);
+    // s in three pairs of terms, so that no product waits for more than
+    // two before it.
+    std::uint64_t t2 = high_product(t, t), t4 = high_product(t2, t2);
     std::uint64_t s =
-        c[3] - high_product(t, c[4] - high_product(t, c[5] - high_product(t, c[6] - high_product(t, c[7] - high_product(t, c[8])))));
+        c[3] - high_product(t, c[4]) + high_product(t2, c[5] - high_product(t, c[6])) + high_product(t4, c[7] - high_product(t, c[8]));
     uint128 t_squared = uint128::product(t, t);                  // 2^-128
     std::uint64_t t_squared_87 = (t_squared >> 41).low();        // 2^-87
     std::uint64_t t_s_77 = (uint128::product(t, s) >> 51).low(); // 2^-77
@@ -96,7 +101,7 @@ inline constexpr int log2_fraction_bits = 58;
 // log2 value x 2^58, truncated: the top 64 bits of the fixed-point
 // logarithm (2^-59 units), times inverse_ln_2. For value <= 2^25 it is
 // within 2 units of the exact log2 value: the truncation of the logarithm
-// (under 1.443 x 2^-59 once scaled), its error (2^-100), that of
+// (under 1.443 x 2^-59 once scaled), its error (under 2^-98), that of
 // inverse_ln_2 (at most 17.4 x 0.26 x 2^-63) and the truncation of the
 // product (2^-58) add up to under 2 x 2^-58.
 constexpr std::uint64_t log2_fixed(std::uint32_t value)
