@@ -10,7 +10,7 @@ namespace screenmem {
 namespace {
 
 struct field {
-    const char* prompt;
+    fixed_text prompt;
     std::uint32_t max_digits;
     std::uint32_t max_value;
 };
@@ -24,14 +24,14 @@ constexpr field fields[4] = {
     {"\nNumber of pixels in y-axis       (1-65535)   :", 5, 65535},
 };
 
-constexpr const char* unit_formats[3] = {
+constexpr format_for<printed_figure> unit_formats[3] = {
     "%lf kilobytes.\n",
     "%lf megabytes.\n",
     "%lf gigabytes.\n",
 };
 
-constexpr const char no_screen_size[] = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
-constexpr const char question[] = "Do you wish to repeat it again?";
+constexpr fixed_text no_screen_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
+constexpr fixed_text question = "Do you wish to repeat it again?";
 
 bool is_answer(std::uint8_t key)
 {
@@ -97,21 +97,21 @@ void print_report(const console_port& port, double screen_size)
 {
     print(port, "%s", "\nIt takes");
     printed_figure size_figure = format_figure(screen_size);
-    print_figure(port, " %lf ", size_figure);
+    print(port, " %lf ", size_figure);
     print(port, "%s", "byte(s) to one screen.\n");
     std::uint8_t reference_digits = digit_count(size_figure.integer_part);
     // Dividing by a power of two is exact: the lines show the size divided
     // by 1024, 1048576 and 1073741824.
     constexpr float divisor = 1024.0f;
     double unit_value = screen_size;
-    for (const char* format : unit_formats) {
+    for (const format_for<printed_figure>& format : unit_formats) {
         unit_value /= divisor;
         printed_figure unit_figure = format_figure(unit_value);
         auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
         print(port, "%s", "Or       ");
         for (std::uint8_t space = 0; space < indent; ++space)
             print(port, "%s", " ");
-        print_figure(port, format, unit_figure);
+        print(port, format, unit_figure);
     }
 }
 

@@ -1,44 +1,154 @@
 // printf-style output through the console port, for the conversions the
 // program's texts use, in the program's own formatter: no C library's
 // printf decides a digit, and nothing is cut short.
+//
+// Every format is a fixed text, and the compiler takes it apart: the
+// literal pieces around its conversions, with their lengths, and each
+// conversion checked against its argument. What is left to do when the
+// program runs is copying the pieces and formatting the arguments.
 #pragma once
 
 #include "calculator/console_port.hpp"
 #include "calculator/six_decimals.hpp"
 
 #include <cstring>
-
-#if defined(__GNUC__)
-#define SCREENMEM_PRINTF_STYLE(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
-#else
-#define SCREENMEM_PRINTF_STYLE(format_index, first_argument)
-#endif
+#include <type_traits>
 
 namespace screenmem {
-
-// %c, %s and %lf (as printf gives it, six decimals, for 0 <= value < 2^44).
-void print(const console_port& port, const char* format, ...) SCREENMEM_PRINTF_STYLE(2, 3);
 
 // Text as it is, through the port's buffer as print puts it: copied while
 // it fits, the buffer flushed when full.
 void put_text_in_parts(const console_port& port, const char* bytes, std::size_t size);
-inline void put_text(const console_port& port, const char* bytes, std::size_t size)
+[[gnu::always_inline]] inline void put_text(const console_port& port, const char* bytes, std::size_t size)
 {
     if (size > port.capacity - *port.used) {
         put_text_in_parts(port, bytes, size);
         return;
     }
-    // An echoed digit or a space of the indent is one character: no call
-    // for those.
-    if (size == 1)
-        port.buffer[*port.used] = *bytes;
-    else
-        std::memcpy(port.buffer + *port.used, bytes, size);
+    std::memcpy(port.buffer + *port.used, bytes, size);
     *port.used += size;
 }
 
-// Prints format, whose one conversion is %lf, with a figure formatted
-// before.
-void print_figure(const console_port& port, const char* format, const printed_figure& figure);
+// A string literal with its length, for %s where the text is one of a
+// table's.
+struct fixed_text {
+    const char* text;
+    std::size_t size;
+    template <std::size_t size_with_end>
+    consteval fixed_text(const char (&literal)[size_with_end]) // NOLINT(google-explicit-constructor): a literal is a fixed text
+        : text(literal), size(size_with_end - 1)
+    {
+    }
+};
+
+namespace print_detail {
+
+// Not constexpr and never defined: a call of one, which only a format that
+// does not fit its arguments makes, stops the compiler with its name.
+void the_formats_conversions_do_not_match_its_arguments();
+void a_format_text_is_at_most_255_characters();
+
+// The conversion that takes an argument of type T: %c a key code, %s a
+// text, %lf a double or a figure formatted before.
+template <typename T> consteval char conversion_for()
+{
+    if constexpr (std::is_same_v<T, fixed_text> || std::is_same_v<T, const char*> ||
+                  (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>))
+        return 's';
+    else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, printed_figure>)
+        return 'f';
+    else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, char>)
+        return 'c';
+    else
+        return '?';
+}
+
+inline void put_argument(const console_port& port, std::uint8_t key)
+{
+    char character = static_cast<char>(key);
+    put_text(port, &character, 1);
+}
+inline void put_argument(const console_port& port, char character)
+{
+    put_text(port, &character, 1);
+}
+inline void put_argument(const console_port& port, fixed_text text)
+{
+    put_text(port, text.text, text.size);
+}
+template <std::size_t size_with_end> void put_argument(const console_port& port, const char (&literal)[size_with_end])
+{
+    put_text(port, literal, size_with_end - 1);
+}
+inline void put_argument(const console_port& port, const char* text)
+{
+    put_text(port, text, std::strlen(text));
+}
+inline void put_argument(const console_port& port, const printed_figure& figure)
+{
+    put_text(port, figure.text, figure.size);
+}
+inline void put_argument(const console_port& port, double value)
+{
+    put_argument(port, format_figure(value));
+}
+
+} // namespace print_detail
+
+// A format text for the arguments Args, taken apart when the program is
+// compiled: a format whose conversions (%c, %s, %lf) do not match the
+// arguments in number and kind does not compile.
+template <typename... Args> struct format_for {
+    static constexpr std::size_t conversions = sizeof...(Args);
+    const char* text;
+    // The literal pieces: before the first conversion, between them, after
+    // the last.
+    std::uint8_t piece_start[conversions + 1];
+    std::uint8_t piece_size[conversions + 1];
+
+    consteval format_for(const char* format) // NOLINT(google-explicit-constructor): a literal is a format
+        : text(format), piece_start{}, piece_size{}
+    {
+        const char wanted[] = {print_detail::conversion_for<Args>()..., '\0'};
+        std::size_t piece = 0, start = 0, at = 0;
+        for (; format[at] != '\0'; ++at) {
+            if (format[at] != '%')
+                continue;
+            std::size_t length = format[at + 1] == 'l' ? 3 : 2;
+            if (piece == conversions || format[at + length - 1] != wanted[piece] || (length == 3 && wanted[piece] != 'f'))
+                print_detail::the_formats_conversions_do_not_match_its_arguments();
+            end_piece(piece++, start, at);
+            at += length - 1;
+            start = at + 1;
+        }
+        if (piece != conversions)
+            print_detail::the_formats_conversions_do_not_match_its_arguments();
+        end_piece(piece, start, at);
+    }
+
+  private:
+    consteval void end_piece(std::size_t piece, std::size_t start, std::size_t end)
+    {
+        if (end > 255)
+            print_detail::a_format_text_is_at_most_255_characters();
+        piece_start[piece] = static_cast<std::uint8_t>(start);
+        piece_size[piece] = static_cast<std::uint8_t>(end - start);
+    }
+};
+
+// Prints format with its arguments: one output. Always inline, so that
+// the compiler knows each piece's length where it copies it.
+template <typename... Args>
+[[gnu::always_inline]] inline void print(const console_port& port, std::type_identity_t<format_for<Args...>> format,
+                                         const Args&... arguments)
+{
+    std::size_t piece = 0;
+    auto put_piece = [&port, &format, &piece] {
+        put_text(port, format.text + format.piece_start[piece], format.piece_size[piece]);
+        ++piece;
+    };
+    put_piece();
+    ((print_detail::put_argument(port, arguments), put_piece()), ...);
+}
 
 } // namespace screenmem

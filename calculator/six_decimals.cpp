@@ -4,6 +4,7 @@
 #include "calculator/uint128.hpp"
 
 #include <bit>
+#include <cstring>
 
 namespace screenmem {
 
@@ -36,28 +37,49 @@ std::uint64_t millionths(double value)
         return 0;
     std::uint64_t whole = (scaled >> shift).low();
     uint128 rest = scaled & ((uint128{1} << shift) - 1);
-    uint128 half = uint128{1} << (shift - 1);
-    bool up = rest > half || (rest == half && (whole & 1) != 0);
-    return whole + (up ? 1 : 0);
+    // Half less one, and one more for an odd whole, carries the rest into
+    // bit shift exactly when it rounds up: no branch on a coin toss.
+    uint128 below_half = (uint128{1} << (shift - 1)) - 1;
+    return whole + ((rest + below_half + (whole & 1)) >> shift).low();
 }
 
-// The text of millionths / 10^6; returns its size.
+// "00" to "99", so that each division by 100 gives two digits.
+struct digit_pairs {
+    char of[200];
+    constexpr digit_pairs() : of{}
+    {
+        for (int n = 0; n < 100; ++n) {
+            of[2 * n] = static_cast<char>('0' + n / 10);
+            of[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+    }
+};
+constexpr digit_pairs pairs;
+
+// The text of millionths / 10^6, written from its last digit back;
+// returns its size.
 std::size_t write_six_decimals(std::uint64_t scaled, char* text)
 {
+    char digits[six_decimals_size + 1];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    auto put_pair = [&at](std::uint64_t pair) {
+        at -= 2;
+        std::memcpy(at, pairs.of + 2 * pair, 2);
+    };
     std::uint64_t integer_part = scaled / million;
-    auto fraction = static_cast<std::uint32_t>(scaled % million);
-    char digits[six_decimals_size];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + integer_part % 10);
-        integer_part /= 10;
-    } while (integer_part > 0);
-    std::size_t size = 0;
-    while (count > 0)
-        text[size++] = digits[--count];
-    text[size++] = '.';
-    for (std::uint32_t place = 100000; place > 0; place /= 10)
-        text[size++] = static_cast<char>('0' + fraction / place % 10);
+    std::uint64_t fraction = scaled % million;
+    for (int pair = 0; pair < 3; ++pair, fraction /= 100)
+        put_pair(fraction % 100);
+    *--at = '.';
+    for (; integer_part >= 100; integer_part /= 100)
+        put_pair(integer_part % 100);
+    if (integer_part >= 10)
+        put_pair(integer_part);
+    else
+        *--at = static_cast<char>('0' + integer_part);
+    auto size = static_cast<std::size_t>(end - at);
+    std::memcpy(text, at, size);
     return size;
 }
 

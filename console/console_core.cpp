@@ -90,13 +90,24 @@ void echo(console_session& session, std::uint8_t key)
     write_output(session, &shown, 1);
 }
 
-std::optional<std::uint8_t> read_key(void* context, bool with_echo)
+[[gnu::noinline]] std::optional<std::uint8_t> read_key_the_long_way(console_session& session, bool with_echo)
 {
-    auto& session = *static_cast<console_session*>(context);
     std::optional<std::uint8_t> key = next_key(session);
     if (key && with_echo)
         echo(session, *key);
     return key;
+}
+
+// The key of a byte of a pipe already read, the most common way, without
+// a further call.
+std::optional<std::uint8_t> read_key(void* context, bool with_echo)
+{
+    auto& session = *static_cast<console_session*>(context);
+    if (session.kind == input_kind::lines && !with_echo)
+        while (session.input_next != session.input_size)
+            if (std::optional<std::uint8_t> key = piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++])))
+                return key;
+    return read_key_the_long_way(session, with_echo);
 }
 
 void answer_taken(void* context)
