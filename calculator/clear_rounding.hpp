@@ -105,7 +105,7 @@ constexpr std::optional<double> nearest_double_if_clear(std::uint64_t value, int
     // up, and the fraction bits are then 0, as they should be.
     significand += 1 + sign;
     auto carry = static_cast<int>(significand >> 53);
-    auto biased = static_cast<std::uint64_t>(dropped + carry - fraction_bits + 52 + 1023);
+    auto biased = static_cast<std::uint64_t>(std::int64_t{dropped} + carry - fraction_bits + 52 + 1023);
     return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
 }
 

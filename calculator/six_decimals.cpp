@@ -48,7 +48,7 @@ struct digit_pairs {
     char of[200];
     constexpr digit_pairs() : of{}
     {
-        for (int n = 0; n < 100; ++n) {
+        for (std::size_t n = 0; n < 100; ++n) {
             of[2 * n] = static_cast<char>('0' + n / 10);
             of[2 * n + 1] = static_cast<char>('0' + n % 10);
         }
