@@ -86,7 +86,16 @@ inline void put_argument(const console_port& port, const char* text)
 }
 inline void put_argument(const console_port& port, const printed_figure& figure)
 {
-    put_text(port, figure.text, figure.size);
+    // Written straight into the buffer when its whole room fits there;
+    // only its size counts.
+    if (port.capacity - *port.used >= six_decimals_size) {
+        write_figure(figure, port.buffer + *port.used);
+        *port.used += figure.size;
+        return;
+    }
+    char text[six_decimals_size];
+    write_figure(figure, text);
+    put_text(port, text, figure.size);
 }
 inline void put_argument(const console_port& port, double value)
 {

@@ -43,61 +43,88 @@ std::uint64_t millionths(double value)
     return whole + ((rest + below_half + (whole & 1)) >> shift).low();
 }
 
-// "00" to "99", so that each division by 100 gives two digits.
+// The characters of "00" to "99", the first in the low byte: with the
+// first character of a text at the lowest bits, texts are built in
+// 64-bit words and stored whole.
 struct digit_pairs {
-    char of[200];
+    std::uint64_t of[100];
     constexpr digit_pairs() : of{}
     {
-        for (std::size_t n = 0; n < 100; ++n) {
-            of[2 * n] = static_cast<char>('0' + n / 10);
-            of[2 * n + 1] = static_cast<char>('0' + n % 10);
-        }
+        for (std::uint64_t n = 0; n < 100; ++n)
+            of[n] = ('0' + n / 10) | ('0' + n % 10) << 8;
     }
 };
 constexpr digit_pairs pairs;
 
-// The text of millionths / 10^6, written from its last digit back;
-// returns its size.
-std::size_t write_six_decimals(std::uint64_t scaled, char* text)
+// The eight digits of n < 10^8, as one word.
+std::uint64_t eight_digits(std::uint64_t n)
 {
-    char digits[six_decimals_size + 1];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    auto put_pair = [&at](std::uint64_t pair) {
-        at -= 2;
-        std::memcpy(at, pairs.of + 2 * pair, 2);
-    };
-    std::uint64_t integer_part = scaled / million;
-    std::uint64_t fraction = scaled % million;
-    for (int pair = 0; pair < 3; ++pair, fraction /= 100)
-        put_pair(fraction % 100);
-    *--at = '.';
-    for (; integer_part >= 100; integer_part /= 100)
-        put_pair(integer_part % 100);
-    if (integer_part >= 10)
-        put_pair(integer_part);
-    else
-        *--at = static_cast<char>('0' + integer_part);
-    auto size = static_cast<std::size_t>(end - at);
-    std::memcpy(text, at, size);
-    return size;
+    std::uint64_t high = n / 10000, low = n % 10000;
+    return pairs.of[high / 100] | pairs.of[high % 100] << 16 | pairs.of[low / 100] << 32 | pairs.of[low % 100] << 48;
+}
+
+// The number of decimal digits of n < 10^14, by comparisons: no loop
+// whose length is a coin toss.
+std::uint8_t integer_digits(std::uint64_t n)
+{
+    std::uint8_t count = 1;
+    for (std::uint64_t power = 10; power <= 10000000000000; power *= 10)
+        count = static_cast<std::uint8_t>(count + (n >= power ? 1 : 0));
+    return count;
+}
+
+// Stores word's eight characters at text, the first at the lowest
+// address, on any byte order.
+void store_word(char* text, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int byte = 0; byte < 8; ++byte, word >>= 8)
+            swapped = swapped << 8 | (word & 0xff);
+        word = swapped;
+    }
+    std::memcpy(text, &word, 8);
 }
 
 } // namespace
 
-std::size_t format_six_decimals(double value, char* text)
-{
-    return write_six_decimals(millionths(value), text);
-}
-
 printed_figure format_figure(double value)
 {
-    static_assert(sizeof printed_figure::text >= six_decimals_size);
     std::uint64_t scaled = millionths(value);
-    printed_figure figure{};
-    figure.size = static_cast<std::uint8_t>(write_six_decimals(scaled, figure.text));
-    figure.integer_part = scaled / million;
-    return figure;
+    std::uint64_t integer_part = scaled / million;
+    return {scaled, integer_part, static_cast<std::uint8_t>(integer_digits(integer_part) + 7)};
+}
+
+// All 14 integer places, the point and the six decimals are built in
+// three words, 21 characters and three zeros; the leading zeros that the
+// figure does not print are shifted out, and the words stored whole. Every
+// entry takes the same steps, and no store is read back before the
+// output goes.
+void write_figure(const printed_figure& figure, char* text)
+{
+    std::uint64_t fraction = figure.millionths % million;
+    std::uint64_t high = figure.integer_part / 100000000, low = figure.integer_part % 100000000;
+    std::uint64_t high_six = pairs.of[high / 10000] | pairs.of[high / 100 % 100] << 16 | pairs.of[high % 100] << 32;
+    std::uint64_t point_six = '.' | pairs.of[fraction / 10000] << 8 | pairs.of[fraction / 100 % 100] << 24 | pairs.of[fraction % 100] << 40;
+    std::uint64_t low_eight = eight_digits(low);
+    std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
+    // Shifted by whole words, then by the bits left, with no shift by 64.
+    unsigned shift = 8u * (14u - (figure.size - 7u));
+    bool by_a_word = shift >= 64;
+    std::uint64_t first = by_a_word ? words[1] : words[0];
+    std::uint64_t second = by_a_word ? words[2] : words[1];
+    std::uint64_t third = by_a_word ? 0 : words[2];
+    unsigned bits = shift & 63;
+    store_word(text, first >> bits | (second << 1) << (63 - bits));
+    store_word(text + 8, second >> bits | (third << 1) << (63 - bits));
+    store_word(text + 16, third >> bits);
+}
+
+std::size_t format_six_decimals(double value, char* text)
+{
+    printed_figure figure = format_figure(value);
+    write_figure(figure, text);
+    return figure.size;
 }
 
 } // namespace screenmem

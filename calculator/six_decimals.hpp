@@ -8,22 +8,29 @@
 
 namespace screenmem {
 
-// The longest text: 14 integer digits, the point and six decimals.
-inline constexpr std::size_t six_decimals_size = 21;
+// The room a figure's text is written into: the longest text, 14 integer
+// digits, the point and six decimals, is 21 characters, and the writing
+// fills 24, in three whole words.
+inline constexpr std::size_t six_decimals_size = 24;
 
-// Writes value, 0 <= value < 2^44, with at least one integer digit, a
-// point and six decimals, the last one rounded to nearest, ties to even;
-// returns the number of characters written (no terminating zero).
-std::size_t format_six_decimals(double value, char* text);
-
-// A report figure formatted once, with the integer part its text shows,
-// so that the report aligns it by the digits on screen (9.9999996 shows
-// as 10.000000) and prints the same text.
+// A report figure worked out once: its value in millionths, rounded as
+// "%lf" rounds it (nearest, ties to even), the integer part its text
+// shows and the length of the text, so that the report aligns it by the
+// digits on screen (9.9999996 shows as 10.000000) and prints the same
+// text. 0 <= value < 2^44.
 struct printed_figure {
-    char text[24];
-    std::uint8_t size;
+    std::uint64_t millionths;
     std::uint64_t integer_part;
+    std::uint8_t size;
 };
 printed_figure format_figure(double value);
+
+// Writes six_decimals_size characters at text, of which the first
+// figure.size are the figure's text: at least one integer digit, a point
+// and six decimals.
+void write_figure(const printed_figure& figure, char* text);
+
+// format_figure and write_figure in one; returns the size.
+std::size_t format_six_decimals(double value, char* text);
 
 } // namespace screenmem
