@@ -13,7 +13,7 @@ using namespace screenmem;
 
 namespace {
 
-constexpr double largest = 137438953472.0; // 2^37, above every report figure
+constexpr double largest = 17592186044416.0; // 2^44, the formatter's limit, far above every report figure
 
 std::string ours(double value)
 {
