@@ -55,6 +55,13 @@ TEST(Logarithm, LogarithmConstantsAreTheNearestFixedPointValues)
     mpfr_log(exact.x, exact.x, MPFR_RNDN);
     uint128 ln_2_of_log = natural_log_fixed(2);
     EXPECT_EQ(nearest_fixed(exact.x), std::make_pair(ln_2_of_log.high(), ln_2_of_log.low()));
+    // 2^63 / ln 2, which scales the logarithm to base 2, to the nearest
+    // integer.
+    precise inverse(256);
+    mpfr_ui_div(inverse.x, 1, exact.x, MPFR_RNDN);
+    mpfr_mul_2si(inverse.x, inverse.x, 63, MPFR_RNDN);
+    mpfr_rint(inverse.x, inverse.x, MPFR_RNDN);
+    EXPECT_EQ(mpfr_get_uj(inverse.x, MPFR_RNDN), inverse_ln_2);
 }
 
 TEST(Logarithm, LogarithmOfTwoIsTheRoundedConstant)
