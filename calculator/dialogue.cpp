@@ -24,12 +24,6 @@ constexpr field fields[4] = {
     {"\nNumber of pixels in y-axis       (1-65535)   :", 5, 65535},
 };
 
-constexpr format_for<printed_figure> unit_formats[3] = {
-    "%lf kilobytes.\n",
-    "%lf megabytes.\n",
-    "%lf gigabytes.\n",
-};
-
 constexpr fixed_text no_screen_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
 constexpr fixed_text question = "Do you wish to repeat it again?";
 
@@ -91,6 +85,28 @@ std::uint8_t digit_count(std::uint64_t value)
     return count;
 }
 
+namespace {
+
+// One unit line: the unit value divided by 1024 once more, and printed
+// under the first line's decimal point. Always inline, so that the
+// compiler knows the pieces of each line's format where it copies them.
+[[gnu::always_inline]] inline void print_unit_line(const console_port& port, double& unit_value, std::uint8_t reference_digits,
+                                                   format_for<printed_figure> format)
+{
+    // Dividing by a power of two is exact: the lines show the size divided
+    // by 1024, 1048576 and 1073741824.
+    constexpr float divisor = 1024.0f;
+    unit_value /= divisor;
+    printed_figure unit_figure = format_figure(unit_value);
+    auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
+    print(port, "%s", "Or       ");
+    for (std::uint8_t space = 0; space < indent; ++space)
+        print(port, "%s", " ");
+    print(port, format, unit_figure);
+}
+
+} // namespace
+
 // Each figure is formatted once: the same text gives the digits it is
 // aligned by and what is printed.
 void print_report(const console_port& port, double screen_size)
@@ -100,19 +116,12 @@ void print_report(const console_port& port, double screen_size)
     print(port, " %lf ", size_figure);
     print(port, "%s", "byte(s) to one screen.\n");
     std::uint8_t reference_digits = digit_count(size_figure.integer_part);
-    // Dividing by a power of two is exact: the lines show the size divided
-    // by 1024, 1048576 and 1073741824.
-    constexpr float divisor = 1024.0f;
     double unit_value = screen_size;
-    for (const format_for<printed_figure>& format : unit_formats) {
-        unit_value /= divisor;
-        printed_figure unit_figure = format_figure(unit_value);
-        auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
-        print(port, "%s", "Or       ");
-        for (std::uint8_t space = 0; space < indent; ++space)
-            print(port, "%s", " ");
-        print(port, format, unit_figure);
-    }
+    // Each line with its format written here, so that the compiler knows
+    // its pieces where they are copied.
+    print_unit_line(port, unit_value, reference_digits, "%lf kilobytes.\n");
+    print_unit_line(port, unit_value, reference_digits, "%lf megabytes.\n");
+    print_unit_line(port, unit_value, reference_digits, "%lf gigabytes.\n");
 }
 
 int run_dialogue(const console_port& port)
