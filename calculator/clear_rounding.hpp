@@ -5,7 +5,8 @@
 // formula works out the nearest double the quick way (the processor's
 // double division, or a fixed-point logarithm), checks in integer
 // arithmetic that the exact value is that clear of a halfway point, and
-// only where it is not (a few entries in a thousand) takes the exact steps.
+// only where it is not (under one entry in a hundred for each step) takes
+// the exact steps.
 //
 // The check is exact whatever the processor's division gave: a quotient
 // that is not the nearest double, as one rounded twice by an x87 unit or

@@ -13,8 +13,8 @@ namespace screenmem {
 //
 // Each step is written twice: exactly, in the extended type, and the quick
 // way (clear_rounding.hpp), which gives the same double wherever it gives
-// one. The exact steps are kept out of line: they run for a few entries
-// in a thousand.
+// one. The exact steps are kept out of line: on random entries one step
+// or another takes them for about 2 entries in 100.
 
 namespace {
 

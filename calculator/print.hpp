@@ -49,15 +49,15 @@ void the_formats_conversions_do_not_match_its_arguments();
 void a_format_text_is_at_most_255_characters();
 
 // The conversion that takes an argument of type T: %c a key code, %s a
-// text, %lf a double or a figure formatted before.
+// fixed text or a literal, %lf a figure formatted before (the report
+// counts its digits before it prints it).
 template <typename T> consteval char conversion_for()
 {
-    if constexpr (std::is_same_v<T, fixed_text> || std::is_same_v<T, const char*> ||
-                  (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>))
+    if constexpr (std::is_same_v<T, fixed_text> || (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>))
         return 's';
-    else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, printed_figure>)
+    else if constexpr (std::is_same_v<T, printed_figure>)
         return 'f';
-    else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, char>)
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
         return 'c';
     else
         return '?';
@@ -68,10 +68,6 @@ inline void put_argument(const console_port& port, std::uint8_t key)
     char character = static_cast<char>(key);
     put_text(port, &character, 1);
 }
-inline void put_argument(const console_port& port, char character)
-{
-    put_text(port, &character, 1);
-}
 inline void put_argument(const console_port& port, fixed_text text)
 {
     put_text(port, text.text, text.size);
@@ -79,10 +75,6 @@ inline void put_argument(const console_port& port, fixed_text text)
 template <std::size_t size_with_end> void put_argument(const console_port& port, const char (&literal)[size_with_end])
 {
     put_text(port, literal, size_with_end - 1);
-}
-inline void put_argument(const console_port& port, const char* text)
-{
-    put_text(port, text, std::strlen(text));
 }
 inline void put_argument(const console_port& port, const printed_figure& figure)
 {
@@ -96,10 +88,6 @@ inline void put_argument(const console_port& port, const printed_figure& figure)
     char text[six_decimals_size];
     write_figure(figure, text);
     put_text(port, text, figure.size);
-}
-inline void put_argument(const console_port& port, double value)
-{
-    put_argument(port, format_figure(value));
 }
 
 } // namespace print_detail

@@ -10,7 +10,16 @@
 
 namespace {
 
-class JobControl : public ProgramOnTerminal {};
+class JobControl : public ProgramOnTerminal {
+  protected:
+    // Types 8 at the first prompt and stops the program with signal_number;
+    // true once it is stopped.
+    bool type_8_and_stop(int signal_number)
+    {
+        type(session, "8");
+        return wait_for_output(session, ":8") && kill(session.program, signal_number) == 0 && wait_for_stop(session);
+    }
+};
 
 // How often the program wrote text.
 std::size_t count_of(const std::string& output, const std::string& text)
@@ -73,10 +82,7 @@ TEST_F(JobControl, StopAndContinueWithContinueIgnoredAtStart)
 {
     start_as_job(SIGCONT);
     EXPECT_TRUE(ignores(session.program, SIGCONT));
-    type(session, "8");
-    ASSERT_TRUE(wait_for_output(session, ":8"));
-    kill(session.program, SIGTSTP);
-    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(type_8_and_stop(SIGTSTP));
     EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
     kill(session.program, SIGCONT);
     ASSERT_TRUE(wait_for_modes(session, single_key_modes));
@@ -177,10 +183,7 @@ TEST_F(JobControl, AfterAStopAndAContinueTheLineIsWrittenAgain)
 TEST_F(JobControl, AContinueAfterTheFirstWritesNothing)
 {
     start_as_job();
-    type(session, "8");
-    ASSERT_TRUE(wait_for_output(session, ":8"));
-    kill(session.program, SIGTSTP);
-    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(type_8_and_stop(SIGTSTP));
     kill(session.program, SIGCONT);
     ASSERT_TRUE(wait_for_output(session, ":8\r\n" + expected::bits_line + "8"));
     std::size_t written = session.output.size();
@@ -207,10 +210,7 @@ TEST_F(JobControl, AStrayContinueWritesNothing)
 TEST_F(JobControl, AContinueNoticesInputFlagsChangedWhileStopped)
 {
     start();
-    type(session, "8");
-    ASSERT_TRUE(wait_for_output(session, ":8"));
-    kill(session.program, SIGSTOP);
-    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(type_8_and_stop(SIGSTOP));
     termios changed = terminal_modes(session);
     changed.c_iflag |= ICRNL | IXON;
     tcsetattr(session.slave, TCSANOW, &changed);
@@ -247,10 +247,7 @@ TEST_F(JobControl, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
 TEST_F(JobControl, ContinuedInTheBackgroundItLeavesTheModesAlone)
 {
     start_as_job();
-    type(session, "8");
-    ASSERT_TRUE(wait_for_output(session, ":8"));
-    kill(session.program, SIGTSTP);
-    ASSERT_TRUE(wait_for_stop(session));
+    ASSERT_TRUE(type_8_and_stop(SIGTSTP));
     ASSERT_TRUE(take_terminal_back(session));
     kill(session.program, SIGCONT);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
