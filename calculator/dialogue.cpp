@@ -73,20 +73,6 @@ bool has_screen_size(const screen_entries& screen)
     return screen.word_bits != 0 && screen.colors >= 2;
 }
 
-} // namespace
-
-std::uint8_t digit_count(std::uint64_t value)
-{
-    std::uint8_t count = 0;
-    do {
-        value /= 10;
-        ++count;
-    } while (value > 0);
-    return count;
-}
-
-namespace {
-
 // One unit line: the unit value divided by 1024 once more, and printed
 // under the first line's decimal point. Always inline, so that the
 // compiler knows the pieces of each line's format where it copies them.

@@ -4,13 +4,9 @@
 #pragma once
 
 #include "calculator/console_port.hpp"
-
-#include <cstdint>
+#include "calculator/digit_count.hpp"
 
 namespace screenmem {
-
-// Number of decimal digits of value; 0 has one.
-std::uint8_t digit_count(std::uint64_t value);
 
 // Prints the report of one screen size, from "\nIt takes" to the gigabytes.
 void print_report(const console_port& port, double screen_size);

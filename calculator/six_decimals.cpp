@@ -1,6 +1,7 @@
 // "%lf" of a double in integer arithmetic: scaled by 10^6, rounded half-even.
 #include "calculator/six_decimals.hpp"
 
+#include "calculator/digit_count.hpp"
 #include "calculator/uint128.hpp"
 
 #include <bit>
@@ -63,16 +64,6 @@ std::uint64_t eight_digits(std::uint64_t n)
     return pairs.of[high / 100] | pairs.of[high % 100] << 16 | pairs.of[low / 100] << 32 | pairs.of[low % 100] << 48;
 }
 
-// The number of decimal digits of n < 10^14, by comparisons: no loop
-// whose length is a coin toss.
-std::uint8_t integer_digits(std::uint64_t n)
-{
-    std::uint8_t count = 1;
-    for (std::uint64_t power = 10; power <= 10000000000000; power *= 10)
-        count = static_cast<std::uint8_t>(count + (n >= power ? 1 : 0));
-    return count;
-}
-
 // Stores word's eight characters at text, the first at the lowest
 // address, on any byte order.
 void store_word(char* text, std::uint64_t word)
@@ -92,7 +83,7 @@ printed_figure format_figure(double value)
 {
     std::uint64_t scaled = millionths(value);
     std::uint64_t integer_part = scaled / million;
-    return {scaled, integer_part, static_cast<std::uint8_t>(integer_digits(integer_part) + 7)};
+    return {scaled, integer_part, static_cast<std::uint8_t>(digit_count(integer_part) + 7)};
 }
 
 // All 14 integer places, the point and the six decimals are built in

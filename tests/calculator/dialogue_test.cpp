@@ -48,6 +48,18 @@ TEST(DigitCount, CountsDecimalDigits)
         EXPECT_EQ(digit_count(value), digits) << value;
 }
 
+// The count changes exactly at each power of ten, not a bit length before
+// or after it.
+TEST(DigitCount, ChangesAtEachPowerOfTen)
+{
+    std::uint64_t power = 10;
+    for (int digits = 1; digits < 20; ++digits, power *= 10) {
+        EXPECT_EQ(digit_count(power - 1), digits) << power - 1;
+        EXPECT_EQ(digit_count(power), digits + 1) << power;
+        EXPECT_EQ(digit_count(power + 1), digits + 1) << power + 1;
+    }
+}
+
 TEST(PrintedIntegerPart, IsWhatTheFigureShows)
 {
     EXPECT_EQ(format_figure(9.9999996).integer_part, 10u);
