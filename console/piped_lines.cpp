@@ -1,19 +1,20 @@
-// The line rules of pipes and files, byte by byte.
+// The line rules of pipes and files at the end of the input and after an
+// answer.
 #include "console/piped_lines.hpp"
 
 namespace screenmem {
 
 std::optional<std::uint8_t> piped_end(line_state& lines)
 {
-    if (!lines.pending || lines.dropping)
+    if ((lines.flags & line_state::pending) == 0 || (lines.flags & line_state::dropping) != 0)
         return std::nullopt;
-    lines.pending = false;
+    lines.flags = static_cast<std::uint8_t>(lines.flags & ~line_state::pending);
     return key_enter;
 }
 
 void drop_rest_of_line(line_state& lines)
 {
-    lines.dropping = true;
+    lines.flags |= line_state::dropping;
 }
 
 } // namespace screenmem

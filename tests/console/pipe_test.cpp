@@ -53,6 +53,16 @@ TEST(Pipe, OneEntryPerLineWithAnyLineEnd)
     }
 }
 
+// The LF of a CR LF is part of it, and only of it: a bare LF after a CR LF,
+// and the CR of an LF CR, are empty entries of their own.
+TEST(Pipe, LineEndsAfterCarriageReturns)
+{
+    piped_run run = run_piped("8\r\n\n640\n\rn\n");
+    EXPECT_EQ(run.output, expected::entries("8", "", "640", "") +
+                              "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n" + expected::question + "n");
+    expect_exit(run, 0);
+}
+
 // DEL is Backspace from a pipe too: at an entry it erases, at the question
 // it is a rejected key.
 TEST(Pipe, DeleteIsBackspace)
