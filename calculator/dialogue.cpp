@@ -76,8 +76,8 @@ bool has_screen_size(const screen_entries& screen)
 // One unit line: the unit value divided by 1024 once more, and printed
 // under the first line's decimal point. Always inline, so that the
 // compiler knows the pieces of each line's format where it copies them.
-[[gnu::always_inline]] inline void print_unit_line(const console_port& port, double& unit_value, std::uint8_t reference_digits,
-                                                   format_for<printed_figure> format)
+[[gnu::always_inline]] inline void print_unit_line(const console_port& port, text_run& run, double& unit_value,
+                                                   std::uint8_t reference_digits, format_for<printed_figure> format)
 {
     // Dividing by a power of two is exact: the lines show the size divided
     // by 1024, 1048576 and 1073741824.
@@ -85,29 +85,31 @@ bool has_screen_size(const screen_entries& screen)
     unit_value /= divisor;
     printed_figure unit_figure = format_figure(unit_value);
     auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
-    print(port, "%s", "Or       ");
+    print(port, run, "%s", "Or       ");
     for (std::uint8_t space = 0; space < indent; ++space)
-        print(port, "%s", " ");
-    print(port, format, unit_figure);
+        print(port, run, "%s", " ");
+    print(port, run, format, unit_figure);
 }
 
 } // namespace
 
 // Each figure is formatted once: the same text gives the digits it is
-// aligned by and what is printed.
+// aligned by and what is printed. The report is one run of outputs.
 void print_report(const console_port& port, double screen_size)
 {
-    print(port, "%s", "\nIt takes");
+    text_run run = start_run(port);
+    print(port, run, "%s", "\nIt takes");
     printed_figure size_figure = format_figure(screen_size);
-    print(port, " %lf ", size_figure);
-    print(port, "%s", "byte(s) to one screen.\n");
+    print(port, run, " %lf ", size_figure);
+    print(port, run, "%s", "byte(s) to one screen.\n");
     std::uint8_t reference_digits = digit_count(size_figure.integer_part);
     double unit_value = screen_size;
     // Each line with its format written here, so that the compiler knows
     // its pieces where they are copied.
-    print_unit_line(port, unit_value, reference_digits, "%lf kilobytes.\n");
-    print_unit_line(port, unit_value, reference_digits, "%lf megabytes.\n");
-    print_unit_line(port, unit_value, reference_digits, "%lf gigabytes.\n");
+    print_unit_line(port, run, unit_value, reference_digits, "%lf kilobytes.\n");
+    print_unit_line(port, run, unit_value, reference_digits, "%lf megabytes.\n");
+    print_unit_line(port, run, unit_value, reference_digits, "%lf gigabytes.\n");
+    end_run(port, run);
 }
 
 int run_dialogue(const console_port& port)

@@ -16,17 +16,44 @@
 
 namespace screenmem {
 
+// Where a run of outputs with no key read between them (the report, or
+// one print) goes on in the port's buffer. The place is kept in a local:
+// the copies are of chars, which the compiler must take to change the
+// port's count too, so a count kept in the port would be stored and
+// loaded again between every two outputs, each copy waiting for the last.
+struct text_run {
+    char* buffer;
+    std::size_t capacity;
+    std::size_t used;
+};
+inline text_run start_run(const console_port& port)
+{
+    return {port.buffer, port.capacity, *port.used};
+}
+inline void end_run(const console_port& port, const text_run& run)
+{
+    *port.used = run.used;
+}
+
 // Text as it is, through the port's buffer as print puts it: copied while
 // it fits, the buffer flushed when full.
 void put_text_in_parts(const console_port& port, const char* bytes, std::size_t size);
-[[gnu::always_inline]] inline void put_text(const console_port& port, const char* bytes, std::size_t size)
+[[gnu::always_inline]] inline void put_text(const console_port& port, text_run& run, const char* bytes, std::size_t size)
 {
-    if (size > port.capacity - *port.used) {
+    if (size > run.capacity - run.used) {
+        end_run(port, run);
         put_text_in_parts(port, bytes, size);
+        run = start_run(port);
         return;
     }
-    std::memcpy(port.buffer + *port.used, bytes, size);
-    *port.used += size;
+    std::memcpy(run.buffer + run.used, bytes, size);
+    run.used += size;
+}
+[[gnu::always_inline]] inline void put_text(const console_port& port, const char* bytes, std::size_t size)
+{
+    text_run run = start_run(port);
+    put_text(port, run, bytes, size);
+    end_run(port, run);
 }
 
 // A string literal with its length, for %s where the text is one of a
@@ -63,31 +90,31 @@ template <typename T> consteval char conversion_for()
         return '?';
 }
 
-inline void put_argument(const console_port& port, std::uint8_t key)
+inline void put_argument(const console_port& port, text_run& run, std::uint8_t key)
 {
     char character = static_cast<char>(key);
-    put_text(port, &character, 1);
+    put_text(port, run, &character, 1);
 }
-inline void put_argument(const console_port& port, fixed_text text)
+inline void put_argument(const console_port& port, text_run& run, fixed_text text)
 {
-    put_text(port, text.text, text.size);
+    put_text(port, run, text.text, text.size);
 }
-template <std::size_t size_with_end> void put_argument(const console_port& port, const char (&literal)[size_with_end])
+template <std::size_t size_with_end> void put_argument(const console_port& port, text_run& run, const char (&literal)[size_with_end])
 {
-    put_text(port, literal, size_with_end - 1);
+    put_text(port, run, literal, size_with_end - 1);
 }
-inline void put_argument(const console_port& port, const printed_figure& figure)
+inline void put_argument(const console_port& port, text_run& run, const printed_figure& figure)
 {
     // Written straight into the buffer when its whole room fits there;
     // only its size counts.
-    if (port.capacity - *port.used >= six_decimals_size) {
-        write_figure(figure, port.buffer + *port.used);
-        *port.used += figure.size;
+    if (run.capacity - run.used >= six_decimals_size) {
+        write_figure(figure, run.buffer + run.used);
+        run.used += figure.size;
         return;
     }
     char text[six_decimals_size];
     write_figure(figure, text);
-    put_text(port, text, figure.size);
+    put_text(port, run, text, figure.size);
 }
 
 } // namespace print_detail
@@ -133,19 +160,28 @@ template <typename... Args> struct format_for {
     }
 };
 
-// Prints format with its arguments: one output. Always inline, so that
-// the compiler knows each piece's length where it copies it.
+// Prints format with its arguments: one output, in a run. Always inline,
+// so that the compiler knows each piece's length where it copies it.
 template <typename... Args>
-[[gnu::always_inline]] inline void print(const console_port& port, std::type_identity_t<format_for<Args...>> format,
+[[gnu::always_inline]] inline void print(const console_port& port, text_run& run, std::type_identity_t<format_for<Args...>> format,
                                          const Args&... arguments)
 {
     std::size_t piece = 0;
-    auto put_piece = [&port, &format, &piece] {
-        put_text(port, format.text + format.piece_start[piece], format.piece_size[piece]);
+    auto put_piece = [&port, &run, &format, &piece] {
+        put_text(port, run, format.text + format.piece_start[piece], format.piece_size[piece]);
         ++piece;
     };
     put_piece();
-    ((print_detail::put_argument(port, arguments), put_piece()), ...);
+    ((print_detail::put_argument(port, run, arguments), put_piece()), ...);
+}
+
+// One output on its own.
+template <typename... Args>
+[[gnu::always_inline]] inline void print(const console_port& port, std::type_identity_t<format_for<Args...>> format, const Args&... arguments)
+{
+    text_run run = start_run(port);
+    print<Args...>(port, run, format, arguments...);
+    end_run(port, run);
 }
 
 } // namespace screenmem
