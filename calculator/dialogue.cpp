@@ -56,6 +56,8 @@ struct screen_entries {
 std::optional<screen_entries> read_entries(const console_port& port)
 {
     std::uint32_t values[4];
+    // Unrolled, so that each prompt's length is known where it is copied.
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         print(port, "%s", fields[i].prompt);
         std::optional<std::uint32_t> value = read_number(port, fields[i].max_digits, fields[i].max_value);
@@ -73,17 +75,12 @@ bool has_screen_size(const screen_entries& screen)
     return screen.word_bits != 0 && screen.colors >= 2;
 }
 
-// One unit line: the unit value divided by 1024 once more, and printed
-// under the first line's decimal point. Always inline, so that the
-// compiler knows the pieces of each line's format where it copies them.
-[[gnu::always_inline]] inline void print_unit_line(const console_port& port, text_run& run, double& unit_value,
+// One unit line, printed under the first line's decimal point. Always
+// inline, so that the compiler knows the pieces of each line's format
+// where it copies them.
+[[gnu::always_inline]] inline void print_unit_line(const console_port& port, text_run& run, const printed_figure& unit_figure,
                                                    std::uint8_t reference_digits, format_for<printed_figure> format)
 {
-    // Dividing by a power of two is exact: the lines show the size divided
-    // by 1024, 1048576 and 1073741824.
-    constexpr float divisor = 1024.0f;
-    unit_value /= divisor;
-    printed_figure unit_figure = format_figure(unit_value);
     auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
     print(port, run, "%s", "Or       ");
     for (std::uint8_t space = 0; space < indent; ++space)
@@ -94,21 +91,31 @@ bool has_screen_size(const screen_entries& screen)
 } // namespace
 
 // Each figure is formatted once: the same text gives the digits it is
-// aligned by and what is printed. The report is one run of outputs.
+// aligned by and what is printed. All four are formatted before the first
+// line is printed: each depends on the screen size alone, so they are
+// worked out side by side, and no line's indent waits for the figures of
+// the lines before it. The report is one run of outputs.
 void print_report(const console_port& port, double screen_size)
 {
+    printed_figure size_figure = format_figure(screen_size);
+    // The unit value is divided in place, once a line. Dividing by a power
+    // of two is exact: the lines show the size divided by 1024, 1048576
+    // and 1073741824.
+    constexpr float divisor = 1024.0f;
+    double unit_value = screen_size;
+    printed_figure kilobytes = format_figure(unit_value /= divisor);
+    printed_figure megabytes = format_figure(unit_value /= divisor);
+    printed_figure gigabytes = format_figure(unit_value /= divisor);
     text_run run = start_run(port);
     print(port, run, "%s", "\nIt takes");
-    printed_figure size_figure = format_figure(screen_size);
     print(port, run, " %lf ", size_figure);
     print(port, run, "%s", "byte(s) to one screen.\n");
     std::uint8_t reference_digits = digit_count(size_figure.integer_part);
-    double unit_value = screen_size;
     // Each line with its format written here, so that the compiler knows
     // its pieces where they are copied.
-    print_unit_line(port, run, unit_value, reference_digits, "%lf kilobytes.\n");
-    print_unit_line(port, run, unit_value, reference_digits, "%lf megabytes.\n");
-    print_unit_line(port, run, unit_value, reference_digits, "%lf gigabytes.\n");
+    print_unit_line(port, run, kilobytes, reference_digits, "%lf kilobytes.\n");
+    print_unit_line(port, run, megabytes, reference_digits, "%lf megabytes.\n");
+    print_unit_line(port, run, gigabytes, reference_digits, "%lf gigabytes.\n");
     end_run(port, run);
 }
 
