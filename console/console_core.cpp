@@ -103,10 +103,13 @@ void echo(console_session& session, std::uint8_t key)
 std::optional<std::uint8_t> read_key(void* context, bool with_echo)
 {
     auto& session = *static_cast<console_session*>(context);
-    if (session.kind == input_kind::lines && !with_echo)
+    if (session.kind == input_kind::lines)
         while (session.input_next != session.input_size)
-            if (std::optional<std::uint8_t> key = piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++])))
+            if (std::optional<std::uint8_t> key = piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]))) {
+                if (with_echo)
+                    echo(session, *key);
                 return key;
+            }
     return read_key_the_long_way(session, with_echo);
 }
 

@@ -1,5 +1,4 @@
-// The line rules of pipes and files at the end of the input and after an
-// answer.
+// The line rules of pipes and files at the end of the input.
 #include "console/piped_lines.hpp"
 
 namespace screenmem {
@@ -10,11 +9,6 @@ std::optional<std::uint8_t> piped_end(line_state& lines)
         return std::nullopt;
     lines.flags = static_cast<std::uint8_t>(lines.flags & ~line_state::pending);
     return key_enter;
-}
-
-void drop_rest_of_line(line_state& lines)
-{
-    lines.flags |= line_state::dropping;
 }
 
 } // namespace screenmem

@@ -86,6 +86,9 @@ inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byt
 // empty.
 std::optional<std::uint8_t> piped_end(line_state& lines);
 // The answer was taken: the rest of its line goes.
-void drop_rest_of_line(line_state& lines);
+inline void drop_rest_of_line(line_state& lines)
+{
+    lines.flags |= line_state::dropping;
+}
 
 } // namespace screenmem
