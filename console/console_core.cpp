@@ -83,8 +83,9 @@ std::optional<std::uint8_t> next_key(console_session& session)
 }
 
 // Anything that is not printable shows as "?", so that the erase that
-// follows a rejected key puts the line back exactly.
-void echo(console_session& session, std::uint8_t key)
+// follows a rejected key puts the line back exactly. Out of line, so that
+// the key path of a pipe needs no frame of its own.
+[[gnu::noinline]] void echo(console_session& session, std::uint8_t key)
 {
     char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
     write_output(session, &shown, 1);

@@ -76,7 +76,11 @@ inline constexpr piped_table piped_steps;
 inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byte)
 {
     using piped_lines_detail::piped_table;
-    std::uint32_t step = piped_lines_detail::piped_steps.of[(lines.flags & 7u) << 8 | byte];
+    // Mostly neither after a CR nor dropping, and then the byte alone picks
+    // its step: the next byte's key need not wait for the state this one
+    // leaves, only a branch that is rarely taken does.
+    unsigned state = lines.flags & (line_state::after_carriage_return | line_state::dropping);
+    std::uint32_t step = state == 0 ? piped_lines_detail::piped_steps.of[byte] : piped_lines_detail::piped_steps.of[(lines.flags & 7u) << 8 | byte];
     lines.flags = static_cast<std::uint8_t>(step >> piped_table::next_flags_shift);
     if ((step & piped_table::has_key) == 0)
         return std::nullopt;
