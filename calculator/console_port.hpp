@@ -17,11 +17,20 @@ inline constexpr std::uint8_t key_backspace = 8;
 // character left of the cursor.
 inline constexpr const char erase_format[] = "%c %c";
 
+// Keys handed over together: count of them from first, in the order they
+// came.
+struct key_span {
+    const std::uint8_t* first;
+    std::size_t count;
+};
+
 struct console_port {
     void* context;
-    // Waits for one key; empty once no further key can come. With echo,
-    // the key is shown at the cursor.
-    std::optional<std::uint8_t> (*read_key)(void* context, bool echo);
+    // Waits for keys; none once no further key can come. With echo, one
+    // key, shown at the cursor. Without, all that the console holds
+    // already up to the next Enter, at least one: none after an Enter. The
+    // keys stay until the port is next used.
+    key_span (*read_keys)(void* context, bool echo);
     // The answer to the question has been taken; a console that reads
     // lines may drop what is left of the current one.
     void (*answer_taken)(void* context);

@@ -39,10 +39,12 @@ std::optional<std::uint8_t> read_answer(const console_port& port)
     for (;;) {
         if (erase)
             print(port, erase_format, key_backspace, key_backspace);
-        std::optional<std::uint8_t> key = port.read_key(port.context, true);
+        key_span keys = port.read_keys(port.context, true);
+        if (keys.count == 0)
+            return std::nullopt;
         erase = true;
-        if (!key || is_answer(*key))
-            return key;
+        if (is_answer(keys.first[0]))
+            return keys.first[0];
     }
 }
 

@@ -17,21 +17,21 @@ struct entered_number {
     std::uint32_t count = 0;
 };
 
-void take_digit(const console_port& port, entered_number& number, std::uint8_t key, std::uint32_t max_value)
+void take_digit(const console_port& port, text_run& run, entered_number& number, std::uint8_t key, std::uint32_t max_value)
 {
     std::uint32_t digit = key - '0';
     // Tested in this order, so the product never leaves 32 bits.
     if (number.value < max_value && number.value * 10 + digit <= max_value) {
         number.value = number.value * 10 + digit;
         ++number.count;
-        print(port, "%c", key);
+        print(port, run, "%c", key);
     }
 }
 
-void erase_digit(const console_port& port, entered_number& number)
+void erase_digit(const console_port& port, text_run& run, entered_number& number)
 {
     if (number.count > 0) {
-        print(port, erase_format, key_backspace, key_backspace);
+        print(port, run, erase_format, key_backspace, key_backspace);
         --number.count;
         number.value /= 10;
     }
@@ -39,20 +39,29 @@ void erase_digit(const console_port& port, entered_number& number)
 
 } // namespace
 
+// The keys come a line at a time where the console has them: their echo
+// is one run of outputs.
 std::optional<std::uint32_t> read_number(const console_port& port, std::uint32_t max_digits, std::uint32_t max_value)
 {
     entered_number number;
     for (;;) {
-        std::optional<std::uint8_t> key = port.read_key(port.context, false);
-        if (!key)
+        key_span keys = port.read_keys(port.context, false);
+        if (keys.count == 0)
             return std::nullopt;
-        if (*key == key_enter)
-            return number.value;
-        if (*key == key_backspace)
-            erase_digit(port, number);
-        // Once full, digits are ignored until a Backspace opens the entry.
-        else if (is_digit(*key) && number.count < max_digits)
-            take_digit(port, number, *key, max_value);
+        text_run run = start_run(port);
+        for (std::size_t i = 0; i < keys.count; ++i) {
+            std::uint8_t key = keys.first[i];
+            if (key == key_enter) {
+                end_run(port, run);
+                return number.value;
+            }
+            if (key == key_backspace)
+                erase_digit(port, run, number);
+            // Once full, digits are ignored until a Backspace opens the entry.
+            else if (is_digit(key) && number.count < max_digits)
+                take_digit(port, run, number, key, max_value);
+        }
+        end_run(port, run);
     }
 }
 

@@ -25,6 +25,8 @@ struct console_session {
     std::size_t input_size = 0;
     std::size_t input_next = 0;
     bool input_ended = false;
+    // Keys made of the input and handed to the dialogue.
+    std::uint8_t ready[sizeof input];
     // Pipes and files: where the lines stand.
     line_state lines;
     // Terminals: the escape sequences and erase key, and the line on

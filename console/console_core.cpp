@@ -59,59 +59,98 @@ std::optional<std::uint8_t> next_byte(console_session& session)
     return static_cast<std::uint8_t>(session.input[session.input_next++]);
 }
 
+// The key that byte makes by the rules of the input's kind, if any.
+std::optional<std::uint8_t> key_of(console_session& session, std::uint8_t byte)
+{
+    switch (session.kind) {
+    case input_kind::lines:
+        return piped_key(session.lines, byte);
+    case input_kind::terminal:
+        return terminal_key(session.keys, byte);
+    case input_kind::console_keys:
+        break;
+    }
+    return byte;
+}
+
 std::optional<std::uint8_t> next_key(console_session& session)
 {
     for (;;) {
         std::optional<std::uint8_t> byte = next_byte(session);
         if (!byte)
             return session.kind == input_kind::lines ? piped_end(session.lines) : byte;
-        std::optional<std::uint8_t> key;
-        switch (session.kind) {
-        case input_kind::lines:
-            key = piped_key(session.lines, *byte);
-            break;
-        case input_kind::terminal:
-            key = terminal_key(session.keys, *byte);
-            break;
-        case input_kind::console_keys:
-            key = byte;
-            break;
-        }
-        if (key)
+        if (std::optional<std::uint8_t> key = key_of(session, *byte))
             return key;
     }
 }
 
+// The keys of the bytes already read, up to and including the next Enter,
+// into the session's ready keys, each made by rule; returns their count.
+// The place in the input is kept in a local while the keys are stored.
+template <typename Rule> std::size_t held_keys(console_session& session, Rule rule)
+{
+    std::size_t count = 0, next = session.input_next;
+    while (next != session.input_size) {
+        std::optional<std::uint8_t> key = rule(static_cast<std::uint8_t>(session.input[next++]));
+        if (!key)
+            continue;
+        session.ready[count++] = *key;
+        if (*key == key_enter)
+            break;
+    }
+    session.input_next = next;
+    return count;
+}
+
+std::size_t held_keys(console_session& session)
+{
+    switch (session.kind) {
+    case input_kind::lines:
+        return held_keys(session, [&session](std::uint8_t byte) { return piped_key(session.lines, byte); });
+    case input_kind::terminal:
+        return held_keys(session, [&session](std::uint8_t byte) { return terminal_key(session.keys, byte); });
+    case input_kind::console_keys:
+        break;
+    }
+    return held_keys(session, [](std::uint8_t byte) { return std::optional<std::uint8_t>(byte); });
+}
+
 // Anything that is not printable shows as "?", so that the erase that
-// follows a rejected key puts the line back exactly. Out of line, so that
-// the key path of a pipe needs no frame of its own.
-[[gnu::noinline]] void echo(console_session& session, std::uint8_t key)
+// follows a rejected key puts the line back exactly.
+void echo(console_session& session, std::uint8_t key)
 {
     char shown = key >= 32 && key < 127 ? static_cast<char>(key) : '?';
     write_output(session, &shown, 1);
 }
 
-[[gnu::noinline]] std::optional<std::uint8_t> read_key_the_long_way(console_session& session, bool with_echo)
+[[gnu::noinline]] key_span read_keys_the_long_way(console_session& session, bool with_echo)
 {
+    if (!with_echo)
+        if (std::size_t count = held_keys(session); count > 0)
+            return {session.ready, count};
     std::optional<std::uint8_t> key = next_key(session);
-    if (key && with_echo)
+    if (!key)
+        return {session.ready, 0};
+    if (with_echo)
         echo(session, *key);
-    return key;
+    session.ready[0] = *key;
+    return {session.ready, 1};
 }
 
-// The key of a byte of a pipe already read, the most common way, without
-// a further call.
-std::optional<std::uint8_t> read_key(void* context, bool with_echo)
+// Without echo, the keys of what was read already, up to the next Enter,
+// all at once: the dialogue then takes a line of a pipe with one call.
+// Otherwise one key, waited for when none is held. The most common way,
+// a line of a pipe whose end is read already, eight bytes at a time and
+// with no further call.
+key_span read_keys(void* context, bool with_echo)
 {
     auto& session = *static_cast<console_session*>(context);
-    if (session.kind == input_kind::lines)
-        while (session.input_next != session.input_size)
-            if (std::optional<std::uint8_t> key = piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]))) {
-                if (with_echo)
-                    echo(session, *key);
-                return key;
-            }
-    return read_key_the_long_way(session, with_echo);
+    if (!with_echo && session.kind == input_kind::lines && session.input_size - session.input_next >= 16)
+        if (std::size_t count = plain_line_keys(session.lines, session.input + session.input_next, session.ready); count > 0) {
+            session.input_next += count;
+            return {session.ready, count};
+        }
+    return read_keys_the_long_way(session, with_echo);
 }
 
 void answer_taken(void* context)
@@ -137,7 +176,7 @@ void console_open(console_session& session)
 
 console_port console_port_of(console_session& session)
 {
-    return console_port{&session, read_key, answer_taken, session.output, sizeof session.output, &session.output_size, flush_port};
+    return console_port{&session, read_keys, answer_taken, session.output, sizeof session.output, &session.output_size, flush_port};
 }
 
 int console_close(console_session& session, int status)

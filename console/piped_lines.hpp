@@ -7,7 +7,10 @@
 
 #include "calculator/console_port.hpp"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace screenmem {
@@ -29,11 +32,12 @@ struct piped_step {
 };
 
 // The rules for one byte, in the state flags.
+inline constexpr std::uint8_t line_feed = 10;
+inline constexpr std::uint8_t carriage_return = 13;
+inline constexpr std::uint8_t delete_key = 127;
+
 constexpr piped_step piped_rule(std::uint8_t flags, std::uint8_t byte)
 {
-    constexpr std::uint8_t line_feed = 10;
-    constexpr std::uint8_t carriage_return = 13;
-    constexpr std::uint8_t delete_key = 127;
     const bool after_carriage_return = (flags & line_state::after_carriage_return) != 0;
     const bool dropping = (flags & line_state::dropping) != 0;
     // The LF of a CR LF makes nothing and changes nothing else.
@@ -86,6 +90,70 @@ inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byt
         return std::nullopt;
     return static_cast<std::uint8_t>(step);
 }
+namespace piped_lines_detail {
+
+inline constexpr std::uint64_t each_byte(std::uint8_t byte)
+{
+    return 0x0101010101010101 * byte;
+}
+
+// The top bit of each byte of word that is 0, and no other bit: no carry
+// crosses a byte.
+inline constexpr std::uint64_t zero_bytes(std::uint64_t word)
+{
+    constexpr std::uint64_t low_seven = each_byte(0x7f);
+    return ~(((word & low_seven) + low_seven) | word | low_seven);
+}
+
+// The eight keys of eight bytes of a line in the plain state, as piped_key
+// makes them (a line end is Enter, DEL Backspace), and the top bit of each
+// line end's byte.
+struct eight_keys {
+    std::uint64_t keys;
+    std::uint64_t line_ends;
+};
+inline constexpr eight_keys plain_keys(std::uint64_t bytes)
+{
+    std::uint64_t line_feeds = zero_bytes(bytes ^ each_byte(line_feed));
+    std::uint64_t carriage_returns = zero_bytes(bytes ^ each_byte(carriage_return));
+    std::uint64_t deletes = zero_bytes(bytes ^ each_byte(delete_key));
+    // Each byte turned into its key by the bits that differ.
+    std::uint64_t keys = bytes ^ (line_feeds >> 7) * (line_feed ^ key_enter) ^ (deletes >> 7) * (delete_key ^ key_backspace);
+    return {keys, line_feeds | carriage_returns};
+}
+
+} // namespace piped_lines_detail
+
+// A line's keys, eight bytes at a time, where the state is plain (neither
+// after a CR nor dropping) and the line ends within the 16 bytes at bytes,
+// all of which are read: every byte then makes its key, and the line's
+// end the last. Returns how many bytes, and keys, the line has; 0, with
+// nothing done, where this does not hold and piped_key must take them one
+// by one. The same keys and state as piped_key gives: the test compares
+// the two. On a little-endian processor only, where the first byte is
+// the lowest.
+inline std::size_t plain_line_keys(line_state& lines, const char* bytes, std::uint8_t* keys)
+{
+    using namespace piped_lines_detail;
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    if ((lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
+        return 0;
+    std::uint64_t first_bytes = 0, last_bytes = 0;
+    std::memcpy(&first_bytes, bytes, 8);
+    std::memcpy(&last_bytes, bytes + 8, 8);
+    eight_keys first = plain_keys(first_bytes), last = plain_keys(last_bytes);
+    if ((first.line_ends | last.line_ends) == 0)
+        return 0;
+    std::memcpy(keys, &first.keys, 8);
+    std::memcpy(keys + 8, &last.keys, 8);
+    // 8 from the first eight when none of them ends the line.
+    auto line_end = static_cast<std::size_t>(std::countr_zero(first.line_ends)) / 8;
+    line_end += first.line_ends == 0 ? static_cast<std::size_t>(std::countr_zero(last.line_ends)) / 8 : 0;
+    lines.flags = bytes[line_end] == carriage_return ? line_state::after_carriage_return : 0;
+    return line_end + 1;
+}
+
 // At the end of the input: Enter for a last line without a line end, or
 // empty.
 std::optional<std::uint8_t> piped_end(line_state& lines);

@@ -10,17 +10,23 @@ void flush(void* context)
     typing.used = 0;
 }
 
-// As the console does, the text is out before a key is read.
-std::optional<std::uint8_t> read_key(void* context, bool echo)
+// As the console does, the text is out before keys are read. Without
+// echo, up to three keys at a time, none after an Enter: so that an entry
+// takes its keys in several spans, and a span ends where a line does.
+screenmem::key_span read_keys(void* context, bool echo)
 {
     auto& typing = *static_cast<typed_keys*>(context);
     flush(context);
-    if (typing.next == typing.keys.size())
-        return std::nullopt;
-    auto key = static_cast<std::uint8_t>(typing.keys[typing.next++]);
-    if (echo)
-        typing.flushed += key >= 32 && key < 127 ? static_cast<char>(key) : '?';
-    return key;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(typing.keys.data()) + typing.next;
+    std::size_t count = 0;
+    while (typing.next < typing.keys.size() && count < (echo ? 1 : 3)) {
+        ++count;
+        if (typing.keys[typing.next++] == screenmem::key_enter)
+            break;
+    }
+    if (echo && count == 1)
+        typing.flushed += first[0] >= 32 && first[0] < 127 ? static_cast<char>(first[0]) : '?';
+    return {first, count};
 }
 
 void answer_taken(void* context)
@@ -32,5 +38,5 @@ void answer_taken(void* context)
 
 screenmem::console_port fake_port(typed_keys& typing)
 {
-    return screenmem::console_port{&typing, read_key, answer_taken, typing.buffer, sizeof typing.buffer, &typing.used, flush};
+    return screenmem::console_port{&typing, read_keys, answer_taken, typing.buffer, sizeof typing.buffer, &typing.used, flush};
 }

@@ -44,20 +44,19 @@ std::vector<line> lines_of(const std::string& input)
     return lines;
 }
 
+// The harness reads the first key of each line with echo, as the dialogue
+// reads an answer, and the rest of the line without, as it reads an entry.
 std::string model_keys(const std::string& input)
 {
     std::string keys;
     for (const line& each : lines_of(input)) {
-        bool answered = false;
-        for (char c : each.text) {
-            keys += c == '\x7f' ? '\b' : c;
-            if (c == 'y') {
-                answered = true;
-                break;
-            }
+        if (!each.text.empty() && each.text[0] == 'y') {
+            keys += 'y';
+            continue;
         }
-        if (!answered)
-            keys += '\r';
+        for (char c : each.text)
+            keys += c == '\x7f' ? '\b' : c;
+        keys += '\r';
     }
     return keys;
 }
@@ -76,10 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_open(session);
     console_port port = console_port_of(session);
     std::string keys;
-    while (std::optional<std::uint8_t> key = port.read_key(port.context, false)) {
-        keys += static_cast<char>(*key);
-        if (*key == 'y')
+    bool line_start = true;
+    for (;;) {
+        key_span span = port.read_keys(port.context, line_start);
+        if (span.count == 0)
+            break;
+        require(!line_start || span.count == 1);
+        for (std::size_t i = 0; i < span.count; ++i) {
+            // Nothing after an Enter: the entry that takes it has ended.
+            require(i + 1 == span.count || span.first[i] != key_enter);
+            keys += static_cast<char>(span.first[i]);
+        }
+        std::uint8_t last = span.first[span.count - 1];
+        if (line_start && last == 'y')
             port.answer_taken(port.context);
+        line_start = last == key_enter || (line_start && last == 'y');
     }
     require(keys == model_keys(setup.input));
     require(console_close(session, 1) == 1);
