@@ -17,31 +17,37 @@ namespace {
 constexpr std::uint64_t million = 1000000;
 
 // value x 10^6 rounded to the nearest integer, ties to even. A double is
-// m x 2^e exactly, so this is m x 10^6 shifted by e, with the bits shifted
-// out deciding the rounding.
+// m x 2^-shift exactly, so this is m x 10^6 shifted by shift, with the
+// bits shifted out deciding the rounding. 0 <= value < 2^44, so shift is
+// at least 9 and the result fits 64 bits.
 std::uint64_t millionths(double value)
 {
     auto bits = std::bit_cast<std::uint64_t>(value);
-    auto biased = static_cast<int>(bits >> 52);
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    int e = -1074;
-    if (biased != 0) {
-        m |= std::uint64_t{1} << 52;
-        e = biased - 1075;
-    }
-    uint128 scaled = uint128::product(m, million);
-    if (e >= 0)
-        return (scaled << e).low();
-    int shift = -e;
-    // scaled < 2^73, so beyond 127 bits it is below half a unit.
-    if (shift > 127)
+    int shift = 1075 - static_cast<int>(bits >> 52);
+    // Below 2^-42 (0 and the subnormals among them) a value is under half
+    // a millionth.
+    if (shift > 95)
         return 0;
-    std::uint64_t whole = (scaled >> shift).low();
-    uint128 rest = scaled & ((uint128{1} << shift) - 1);
+    // Out of range, a defined shift and a meaningless figure.
+    shift = shift < 9 ? 9 : shift;
+    std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    uint128 scaled = uint128::product(m, million); // below 2^73
+    // Beyond 63 bits of shift (below 2^-11), the scaled value 32 bits down,
+    // with the bits shifted out kept as its lowest bit: the rounding tells
+    // only whether any is set, and its half lies above them. So every
+    // shift is one of 64 bits at most, chosen without a branch: which
+    // side of 2^-11 a figure lies is a coin toss.
+    bool far = shift > 63;
+    std::uint64_t sticky = (scaled.low() << 32) != 0 ? 1 : 0;
+    std::uint64_t high = far ? 0 : scaled.high();
+    std::uint64_t low = far ? (scaled >> 32).low() | sticky : scaled.low();
+    auto s = static_cast<unsigned>(far ? shift - 32 : shift); // 9 to 63
+    std::uint64_t whole = low >> s | high << (64 - s);
+    std::uint64_t rest = low & ((std::uint64_t{1} << s) - 1);
     // Half less one, and one more for an odd whole, carries the rest into
-    // bit shift exactly when it rounds up: no branch on a coin toss.
-    uint128 below_half = (uint128{1} << (shift - 1)) - 1;
-    return whole + ((rest + below_half + (whole & 1)) >> shift).low();
+    // bit s exactly when it rounds up.
+    std::uint64_t below_half = (std::uint64_t{1} << (s - 1)) - 1;
+    return whole + ((rest + below_half + (whole & 1)) >> s);
 }
 
 // The eight digits of n < 10^8 as characters in one word, the first in

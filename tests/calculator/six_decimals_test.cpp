@@ -48,6 +48,11 @@ struct source {
 const source sources[] = {
     {"uniform", 2000000, [](std::mt19937_64& r, int) { return std::uniform_real_distribution<double>(0, largest)(r); }},
     {"log-uniform", 2000000, [](std::mt19937_64& r, int) { return std::exp2(std::uniform_real_distribution<double>(-40, 37)(r)); }},
+    // Around 2^-11, where the shift passes 63 bits, and 2^-42, below which
+    // every value is 0.000000.
+    {"tiny", 1000000, [](std::mt19937_64& r, int) { return std::exp2(std::uniform_real_distribution<double>(-60, -8)(r)); }},
+    {"powers of two and their neighbours", 100 * 7,
+     [](std::mt19937_64&, int n) { return ulps_away(std::exp2(n / 7 - 60), n % 7 - 3); }},
     // A six-decimal midpoint is a double only as an odd multiple of 2^-7:
     // the exact ties, and their neighbours a few ulps either side.
     {"ties", 2000000,
@@ -81,6 +86,33 @@ TEST(SixDecimals, EqualsPrintfOnEveryKindOfDouble)
             ASSERT_EQ(ours(value), printf_six(value)) << std::hexfloat << value;
         }
     }
+}
+
+// Below 2^-11 the formatter drops the low 32 bits of m x 10^6 and keeps
+// only whether any was set. Doubles m x 2^-64 whose m x 10^6 lies just
+// above a half, by less than 2^32 units, round up; without the dropped
+// bits they would look like ties and go to an even whole. Such m are
+// found by solving m x 15625 x 64 = 2^63 + 64 j (mod 2^64) for small j.
+TEST(SixDecimals, JustAboveHalfBelowTwoToMinusEleven)
+{
+    // 15625 is odd: its inverse mod 2^58 by Newton's iteration.
+    std::uint64_t inverse = 15625;
+    for (int step = 0; step < 6; ++step)
+        inverse *= 2 - 15625 * inverse;
+    const std::uint64_t mod_58 = (std::uint64_t{1} << 58) - 1;
+    int found = 0;
+    for (std::uint64_t j = 1; j < (std::uint64_t{1} << 26) && found < 20; ++j) {
+        std::uint64_t m = (((std::uint64_t{1} << 57) + j) * inverse) & mod_58;
+        if (m < (std::uint64_t{1} << 52) || m >= (std::uint64_t{1} << 53))
+            continue;
+        double value = std::ldexp(static_cast<double>(m), -64);
+        // Whole millionths even: a tie would stay down.
+        if (static_cast<std::uint64_t>(value * 1e6) % 2 != 0)
+            continue;
+        ++found;
+        ASSERT_EQ(ours(value), printf_six(value)) << std::hexfloat << value;
+    }
+    EXPECT_EQ(found, 20);
 }
 
 // What the report prints: every figure of random entries and its three
