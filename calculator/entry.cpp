@@ -40,7 +40,7 @@ void erase_digit(const console_port& port, text_run& run, entered_number& number
 } // namespace
 
 // The keys come a line at a time where the console has them: their echo
-// is one run of outputs.
+// is one run of outputs. An Enter can only be the last of them.
 std::optional<std::uint32_t> read_number(const console_port& port, std::uint32_t max_digits, std::uint32_t max_value)
 {
     entered_number number;
@@ -48,20 +48,21 @@ std::optional<std::uint32_t> read_number(const console_port& port, std::uint32_t
         key_span keys = port.read_keys(port.context, false);
         if (keys.count == 0)
             return std::nullopt;
+        bool entered = keys.first[keys.count - 1] == key_enter;
         text_run run = start_run(port);
-        for (std::size_t i = 0; i < keys.count; ++i) {
+        for (std::size_t i = 0; i < keys.count - (entered ? 1 : 0); ++i) {
             std::uint8_t key = keys.first[i];
-            if (key == key_enter) {
-                end_run(port, run);
-                return number.value;
-            }
-            if (key == key_backspace)
-                erase_digit(port, run, number);
             // Once full, digits are ignored until a Backspace opens the entry.
-            else if (is_digit(key) && number.count < max_digits)
-                take_digit(port, run, number, key, max_value);
+            if (is_digit(key)) [[likely]] {
+                if (number.count < max_digits)
+                    take_digit(port, run, number, key, max_value);
+            } else if (key == key_backspace) {
+                erase_digit(port, run, number);
+            }
         }
         end_run(port, run);
+        if (entered)
+            return number.value;
     }
 }
 
