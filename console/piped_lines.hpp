@@ -139,17 +139,23 @@ inline std::size_t plain_line_keys(line_state& lines, const char* bytes, std::ui
         return 0;
     if ((lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
         return 0;
-    std::uint64_t first_bytes = 0, last_bytes = 0;
+    std::uint64_t first_bytes = 0;
     std::memcpy(&first_bytes, bytes, 8);
-    std::memcpy(&last_bytes, bytes + 8, 8);
-    eight_keys first = plain_keys(first_bytes), last = plain_keys(last_bytes);
-    if ((first.line_ends | last.line_ends) == 0)
-        return 0;
+    eight_keys first = plain_keys(first_bytes);
     std::memcpy(keys, &first.keys, 8);
-    std::memcpy(keys + 8, &last.keys, 8);
-    // 8 from the first eight when none of them ends the line.
-    auto line_end = static_cast<std::size_t>(std::countr_zero(first.line_ends)) / 8;
-    line_end += first.line_ends == 0 ? static_cast<std::size_t>(std::countr_zero(last.line_ends)) / 8 : 0;
+    std::size_t line_end = 0;
+    if (first.line_ends != 0) {
+        line_end = static_cast<std::size_t>(std::countr_zero(first.line_ends)) / 8;
+    } else {
+        // Longer lines, up to 16 bytes: the second eight.
+        std::uint64_t last_bytes = 0;
+        std::memcpy(&last_bytes, bytes + 8, 8);
+        eight_keys last = plain_keys(last_bytes);
+        if (last.line_ends == 0)
+            return 0;
+        std::memcpy(keys + 8, &last.keys, 8);
+        line_end = 8 + static_cast<std::size_t>(std::countr_zero(last.line_ends)) / 8;
+    }
     lines.flags = bytes[line_end] == carriage_return ? line_state::after_carriage_return : 0;
     return line_end + 1;
 }
