@@ -105,9 +105,12 @@ void print_report(const console_port& port, double screen_size)
     // and 1073741824.
     constexpr float divisor = 1024.0f;
     double unit_value = screen_size;
-    printed_figure kilobytes = format_figure(unit_value /= divisor);
-    printed_figure megabytes = format_figure(unit_value /= divisor);
-    printed_figure gigabytes = format_figure(unit_value /= divisor);
+    unit_value /= divisor;
+    printed_figure kilobytes = format_figure(unit_value);
+    unit_value /= divisor;
+    printed_figure megabytes = format_figure(unit_value);
+    unit_value /= divisor;
+    printed_figure gigabytes = format_figure(unit_value);
     text_run run = start_run(port);
     print(port, run, "%s", "\nIt takes");
     print(port, run, " %lf ", size_figure);

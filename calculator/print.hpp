@@ -177,7 +177,8 @@ template <typename... Args>
 
 // One output on its own.
 template <typename... Args>
-[[gnu::always_inline]] inline void print(const console_port& port, std::type_identity_t<format_for<Args...>> format, const Args&... arguments)
+[[gnu::always_inline]] inline void print(const console_port& port, std::type_identity_t<format_for<Args...>> format,
+                                         const Args&... arguments)
 {
     text_run run = start_run(port);
     print<Args...>(port, run, format, arguments...);

@@ -104,7 +104,8 @@ void write_figure(const printed_figure& figure, char* text)
     // The last eight's two integer digits, the point, and its six decimals
     // one character on, the last of them in a word of its own.
     std::uint64_t with_point = (last_eight & 0xffff) | std::uint64_t{'.'} << 16 | (last_eight << 8 & ~std::uint64_t{0xffffff});
-    std::uint64_t words[3] = {first_four | middle_eight << 32, middle_eight >> 32 | with_point << 32, with_point >> 32 | (last_eight >> 56) << 32};
+    std::uint64_t words[3] = {first_four | middle_eight << 32, middle_eight >> 32 | with_point << 32,
+                              with_point >> 32 | (last_eight >> 56) << 32};
     // Shifted by whole words, then by the bits left, with no shift by 64.
     unsigned shift = 8u * (14u - (figure.size - 7u));
     bool by_a_word = shift >= 64;

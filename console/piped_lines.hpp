@@ -46,8 +46,7 @@ constexpr piped_step piped_rule(std::uint8_t flags, std::uint8_t byte)
     const bool line_end = byte == line_feed || byte == carriage_return;
     // Every line end, of a dropped line too, ends the pending line.
     auto next = static_cast<std::uint8_t>((byte == carriage_return ? line_state::after_carriage_return : 0) |
-                                          (line_end ? 0 : line_state::pending) |
-                                          (dropping && !line_end ? line_state::dropping : 0));
+                                          (line_end ? 0 : line_state::pending) | (dropping && !line_end ? line_state::dropping : 0));
     if (dropping)
         return {std::nullopt, next};
     if (line_end)
@@ -84,7 +83,8 @@ inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byt
     // its step: the next byte's key need not wait for the state this one
     // leaves, only a branch that is rarely taken does.
     unsigned state = lines.flags & (line_state::after_carriage_return | line_state::dropping);
-    std::uint32_t step = state == 0 ? piped_lines_detail::piped_steps.of[byte] : piped_lines_detail::piped_steps.of[(lines.flags & 7u) << 8 | byte];
+    std::uint32_t step =
+        state == 0 ? piped_lines_detail::piped_steps.of[byte] : piped_lines_detail::piped_steps.of[(lines.flags & 7u) << 8 | byte];
     lines.flags = static_cast<std::uint8_t>(step >> piped_table::next_flags_shift);
     if ((step & piped_table::has_key) == 0)
         return std::nullopt;

@@ -51,8 +51,7 @@ const source sources[] = {
     // Around 2^-11, where the shift passes 63 bits, and 2^-42, below which
     // every value is 0.000000.
     {"tiny", 1000000, [](std::mt19937_64& r, int) { return std::exp2(std::uniform_real_distribution<double>(-60, -8)(r)); }},
-    {"powers of two and their neighbours", 100 * 7,
-     [](std::mt19937_64&, int n) { return ulps_away(std::exp2(n / 7 - 60), n % 7 - 3); }},
+    {"powers of two and their neighbours", 100 * 7, [](std::mt19937_64&, int n) { return ulps_away(std::exp2(n / 7 - 60), n % 7 - 3); }},
     // A six-decimal midpoint is a double only as an odd multiple of 2^-7:
     // the exact ties, and their neighbours a few ulps either side.
     {"ties", 2000000,
