@@ -50,20 +50,27 @@ std::uint64_t millionths(double value)
     return whole + ((rest + below_half + (whole & 1)) >> s);
 }
 
-// The eight digits of n < 10^8 as characters in one word, the first in
-// the low byte, so that texts are built in 64-bit words and stored whole.
-// Two lanes of four digits, then four of two, then eight of one: each
-// step divides every lane at once, by a multiplication that is exact in
-// the lane's range (10486 / 2^20 for a hundredth below 10^4, 103 / 2^10
-// for a tenth below 100).
+// The characters of "00" to "99", the first in the low byte: with the
+// first character of a text at the lowest bits, texts are built in
+// 64-bit words and stored whole.
+struct digit_pairs {
+    std::uint64_t of[100];
+    constexpr digit_pairs() : of{}
+    {
+        for (std::uint64_t n = 0; n < 100; ++n)
+            of[n] = ('0' + n / 10) | ('0' + n % 10) << 8;
+    }
+};
+constexpr digit_pairs pairs;
+
+// The eight digits of n < 10^8, as one word. Each pair is two divisions
+// and a load away from n: digits worked out on lanes by multiplications
+// take fewer instructions but wait longer, each step for the one before,
+// and the report waits for its figures.
 std::uint64_t eight_digits(std::uint64_t n)
 {
-    std::uint64_t fours = n / 10000 | (n % 10000) << 32;
-    std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007f0000007f;
-    std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
-    std::uint64_t tens = (twos * 103 >> 10) & 0x000f000f000f000f;
-    std::uint64_t ones = tens | (twos - tens * 10) << 8;
-    return ones + 0x3030303030303030;
+    std::uint64_t high = n / 10000, low = n % 10000;
+    return pairs.of[high / 100] | pairs.of[high % 100] << 16 | pairs.of[low / 100] << 32 | pairs.of[low % 100] << 48;
 }
 
 // Stores word's eight characters at text, the first at the lowest
@@ -88,24 +95,19 @@ printed_figure format_figure(double value)
     return {scaled, integer_part, static_cast<std::uint8_t>(digit_count(integer_part) + 7)};
 }
 
-// The millionths' 20 places, 14 integer digits and six decimals, are
-// built as three groups of eight digits (of which the first shows its
-// last four) with the point put in before the last six, 21 characters in
-// three words; the leading zeros that the figure does not print are
-// shifted out, and the words stored whole. Every entry takes the same
-// steps, and no store is read back before the output goes.
+// All 14 integer places, the point and the six decimals are built in
+// three words, 21 characters and three zeros; the leading zeros that the
+// figure does not print are shifted out, and the words stored whole. Every
+// entry takes the same steps, and no store is read back before the
+// output goes.
 void write_figure(const printed_figure& figure, char* text)
 {
-    constexpr std::uint64_t hundred_million = 100000000;
-    std::uint64_t upper = figure.millionths / hundred_million;
-    std::uint64_t first_four = eight_digits(upper / hundred_million) >> 32;
-    std::uint64_t middle_eight = eight_digits(upper % hundred_million);
-    std::uint64_t last_eight = eight_digits(figure.millionths % hundred_million);
-    // The last eight's two integer digits, the point, and its six decimals
-    // one character on, the last of them in a word of its own.
-    std::uint64_t with_point = (last_eight & 0xffff) | std::uint64_t{'.'} << 16 | (last_eight << 8 & ~std::uint64_t{0xffffff});
-    std::uint64_t words[3] = {first_four | middle_eight << 32, middle_eight >> 32 | with_point << 32,
-                              with_point >> 32 | (last_eight >> 56) << 32};
+    std::uint64_t fraction = figure.millionths - figure.integer_part * million;
+    std::uint64_t high = figure.integer_part / 100000000, low = figure.integer_part % 100000000;
+    std::uint64_t high_six = pairs.of[high / 10000] | pairs.of[high / 100 % 100] << 16 | pairs.of[high % 100] << 32;
+    std::uint64_t point_six = '.' | pairs.of[fraction / 10000] << 8 | pairs.of[fraction / 100 % 100] << 24 | pairs.of[fraction % 100] << 40;
+    std::uint64_t low_eight = eight_digits(low);
+    std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
     // Shifted by whole words, then by the bits left, with no shift by 64.
     unsigned shift = 8u * (14u - (figure.size - 7u));
     bool by_a_word = shift >= 64;
