@@ -17,4 +17,10 @@ void put_text_in_parts(const console_port& port, const char* bytes, std::size_t 
     *port.used += size;
 }
 
+void print_detail::put_key_in_parts(const console_port& port, std::uint8_t key)
+{
+    char character = static_cast<char>(key);
+    put_text_in_parts(port, &character, 1);
+}
+
 } // namespace screenmem

@@ -90,10 +90,19 @@ template <typename T> consteval char conversion_for()
         return '?';
 }
 
+// A key's character where a full buffer must be flushed first.
+void put_key_in_parts(const console_port& port, std::uint8_t key);
 inline void put_argument(const console_port& port, text_run& run, std::uint8_t key)
 {
-    char character = static_cast<char>(key);
-    put_text(port, run, &character, 1);
+    // Stored as it is, with no copy of it kept in memory for the rare
+    // full buffer: the caller then needs no room of its own on the stack.
+    if (run.used < run.capacity) {
+        run.buffer[run.used++] = static_cast<char>(key);
+        return;
+    }
+    end_run(port, run);
+    put_key_in_parts(port, key);
+    run = start_run(port);
 }
 inline void put_argument(const console_port& port, text_run& run, fixed_text text)
 {
