@@ -68,6 +68,24 @@ TEST(ReadNumber, HoldsEveryKeySequenceWithinItsLimits)
     }
 }
 
+// The same screens through a buffer of one and of two bytes: each echo and
+// each erase's characters then meet a full buffer somewhere, and the text
+// after a flush must go on where it left off.
+TEST(ReadNumber, EchoesThroughAFullBuffer)
+{
+    for (std::size_t capacity : {1, 2}) {
+        for (const entry_case& c : cases) {
+            typed_keys typing{c.keys};
+            console_port port = fake_port(typing);
+            port.capacity = capacity;
+            std::optional<std::uint32_t> value = read_number(port, c.max_digits, c.max_value);
+            SCOPED_TRACE(testing::Message() << "room " << capacity << " keys " << testing::PrintToString(c.keys));
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(typing.written(), c.written);
+        }
+    }
+}
+
 TEST(ReadNumber, StopsAtTheFirstEnter)
 {
     typed_keys typing{"12\r34\r"};
