@@ -83,7 +83,7 @@ bool has_screen_size(const screen_entries& screen)
 [[gnu::always_inline]] inline void print_unit_line(const console_port& port, text_run& run, const printed_figure& unit_figure,
                                                    std::uint8_t reference_digits, format_for<printed_figure> format)
 {
-    auto indent = static_cast<std::uint8_t>(reference_digits - digit_count(unit_figure.integer_part));
+    auto indent = static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure));
     print(port, run, "%s", "Or       ");
     for (std::uint8_t space = 0; space < indent; ++space)
         print(port, run, "%s", " ");
@@ -115,7 +115,7 @@ void print_report(const console_port& port, double screen_size)
     print(port, run, "%s", "\nIt takes");
     print(port, run, " %lf ", size_figure);
     print(port, run, "%s", "byte(s) to one screen.\n");
-    std::uint8_t reference_digits = digit_count(size_figure.integer_part);
+    std::uint8_t reference_digits = integer_digits(size_figure);
     // Each line with its format written here, so that the compiler knows
     // its pieces where they are copied.
     print_unit_line(port, run, kilobytes, reference_digits, "%lf kilobytes.\n");

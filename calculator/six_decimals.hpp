@@ -25,6 +25,13 @@ struct printed_figure {
 };
 printed_figure format_figure(double value);
 
+// The digit_count of the figure's integer part, counted when it was
+// formatted: the length of its text less the point and six decimals.
+constexpr std::uint8_t integer_digits(const printed_figure& figure)
+{
+    return static_cast<std::uint8_t>(figure.size - 7);
+}
+
 // Writes six_decimals_size characters at text, of which the first
 // figure.size are the figure's text: at least one integer digit, a point
 // and six decimals.
