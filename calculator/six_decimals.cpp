@@ -91,8 +91,10 @@ void store_word(char* text, std::uint64_t word)
 printed_figure format_figure(double value)
 {
     std::uint64_t scaled = millionths(value);
-    std::uint64_t integer_part = scaled / million;
-    return {scaled, integer_part, static_cast<std::uint8_t>(digit_count(integer_part) + 7)};
+    // The integer part's digits are the millionths' less six, and one at
+    // least: counted without waiting for the division.
+    std::uint8_t digits = digit_count(scaled);
+    return {scaled, scaled / million, static_cast<std::uint8_t>((digits > 7 ? digits : 7) + 1)};
 }
 
 // All 14 integer places, the point and the six decimals are built in
