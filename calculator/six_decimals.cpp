@@ -63,10 +63,15 @@ struct digit_pairs {
 };
 constexpr digit_pairs pairs;
 
-// The eight digits of n < 10^8, as one word. Each pair is two divisions
-// and a load away from n: digits worked out on lanes by multiplications
-// take fewer instructions but wait longer, each step for the one before,
-// and the report waits for its figures.
+// The six digits of n < 10^6 and the eight of n < 10^8, each as one
+// word. Each pair is two divisions and a load away from n: digits worked
+// out on lanes by multiplications take fewer instructions but wait
+// longer, each step for the one before, and the report waits for its
+// figures.
+std::uint64_t six_digits(std::uint64_t n)
+{
+    return pairs.of[n / 10000] | pairs.of[n / 100 % 100] << 16 | pairs.of[n % 100] << 32;
+}
 std::uint64_t eight_digits(std::uint64_t n)
 {
     std::uint64_t high = n / 10000, low = n % 10000;
@@ -106,8 +111,8 @@ void write_figure(const printed_figure& figure, char* text)
 {
     std::uint64_t fraction = figure.millionths - figure.integer_part * million;
     std::uint64_t high = figure.integer_part / 100000000, low = figure.integer_part % 100000000;
-    std::uint64_t high_six = pairs.of[high / 10000] | pairs.of[high / 100 % 100] << 16 | pairs.of[high % 100] << 32;
-    std::uint64_t point_six = '.' | pairs.of[fraction / 10000] << 8 | pairs.of[fraction / 100 % 100] << 24 | pairs.of[fraction % 100] << 40;
+    std::uint64_t high_six = six_digits(high);
+    std::uint64_t point_six = '.' | six_digits(fraction) << 8;
     std::uint64_t low_eight = eight_digits(low);
     std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
     // Shifted by whole words, then by the bits left, with no shift by 64.

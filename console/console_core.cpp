@@ -102,6 +102,7 @@ template <typename Rule> std::size_t held_keys(console_session& session, Rule ru
     return count;
 }
 
+// The kind chosen once a span, not once a byte as key_of chooses it.
 std::size_t held_keys(console_session& session)
 {
     switch (session.kind) {
