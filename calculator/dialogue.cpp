@@ -80,7 +80,8 @@ bool has_screen_size(const screen_entries& screen)
 // One unit line, printed under the first line's decimal point. Always
 // inline, so that the compiler knows the pieces of each line's format
 // where it copies them.
-[[gnu::always_inline]] inline void print_unit_line(const console_port& port, text_run& run, const printed_figure& unit_figure,
+template <typename Run>
+[[gnu::always_inline]] inline void print_unit_line(const console_port& port, Run& run, const printed_figure& unit_figure,
                                                    std::uint8_t reference_digits, format_for<printed_figure> format)
 {
     auto indent = static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure));
@@ -90,13 +91,19 @@ bool has_screen_size(const screen_entries& screen)
     print(port, run, format, unit_figure);
 }
 
+// The most that a report writes: its texts, the room of four figures and
+// the longest indents, of the 14 places of the largest figure less one.
+constexpr std::size_t report_room = (sizeof "\nIt takes" - 1) + (sizeof "  " - 1) + (sizeof "byte(s) to one screen.\n" - 1) +
+                                    3 * ((sizeof "Or       " - 1) + 13 + (sizeof " kilobytes.\n" - 1)) + 4 * six_decimals_size;
+
 } // namespace
 
 // Each figure is formatted once: the same text gives the digits it is
 // aligned by and what is printed. All four are formatted before the first
 // line is printed: each depends on the screen size alone, so they are
 // worked out side by side, and no line's indent waits for the figures of
-// the lines before it. The report is one run of outputs.
+// the lines before it. The report is one run of outputs, whose room is
+// made sure of once where the buffer has it.
 void print_report(const console_port& port, double screen_size)
 {
     printed_figure size_figure = format_figure(screen_size);
@@ -111,17 +118,19 @@ void print_report(const console_port& port, double screen_size)
     printed_figure megabytes = format_figure(unit_value);
     unit_value /= divisor;
     printed_figure gigabytes = format_figure(unit_value);
-    text_run run = start_run(port);
-    print(port, run, "%s", "\nIt takes");
-    print(port, run, " %lf ", size_figure);
-    print(port, run, "%s", "byte(s) to one screen.\n");
     std::uint8_t reference_digits = integer_digits(size_figure);
-    // Each line with its format written here, so that the compiler knows
-    // its pieces where they are copied.
-    print_unit_line(port, run, kilobytes, reference_digits, "%lf kilobytes.\n");
-    print_unit_line(port, run, megabytes, reference_digits, "%lf megabytes.\n");
-    print_unit_line(port, run, gigabytes, reference_digits, "%lf gigabytes.\n");
-    end_run(port, run);
+    auto lines = [&](auto& run) __attribute__((always_inline))
+    {
+        print(port, run, "%s", "\nIt takes");
+        print(port, run, " %lf ", size_figure);
+        print(port, run, "%s", "byte(s) to one screen.\n");
+        // Each line with its format written here, so that the compiler
+        // knows its pieces where they are copied.
+        print_unit_line(port, run, kilobytes, reference_digits, "%lf kilobytes.\n");
+        print_unit_line(port, run, megabytes, reference_digits, "%lf megabytes.\n");
+        print_unit_line(port, run, gigabytes, reference_digits, "%lf gigabytes.\n");
+    };
+    in_a_run(port, report_room, lines);
 }
 
 int run_dialogue(const console_port& port)

@@ -35,6 +35,33 @@ inline void end_run(const console_port& port, const text_run& run)
     *port.used = run.used;
 }
 
+// A run that was sure of its room when it started, enough for all of its
+// outputs: none of them tests the room or can flush, so each is a copy.
+struct room_run {
+    char* buffer;
+    std::size_t used;
+};
+inline void end_run(const console_port& port, const room_run& run)
+{
+    *port.used = run.used;
+}
+
+// Calls body with a run for outputs of at most room bytes in all: a
+// room_run where the buffer has that room, which it has but near its end,
+// and otherwise a text_run, whose outputs flush the buffer when it fills.
+template <typename Body> [[gnu::always_inline]] inline void in_a_run(const console_port& port, std::size_t room, Body body)
+{
+    if (port.capacity - *port.used >= room) [[likely]] {
+        room_run run{port.buffer, *port.used};
+        body(run);
+        end_run(port, run);
+    } else {
+        text_run run = start_run(port);
+        body(run);
+        end_run(port, run);
+    }
+}
+
 // Text as it is, through the port's buffer as print puts it: copied while
 // it fits, the buffer flushed when full.
 void put_text_in_parts(const console_port& port, const char* bytes, std::size_t size);
@@ -46,6 +73,11 @@ void put_text_in_parts(const console_port& port, const char* bytes, std::size_t 
         run = start_run(port);
         return;
     }
+    std::memcpy(run.buffer + run.used, bytes, size);
+    run.used += size;
+}
+[[gnu::always_inline]] inline void put_text(const console_port& /*port*/, room_run& run, const char* bytes, std::size_t size)
+{
     std::memcpy(run.buffer + run.used, bytes, size);
     run.used += size;
 }
@@ -104,11 +136,16 @@ inline void put_argument(const console_port& port, text_run& run, std::uint8_t k
     put_key_in_parts(port, key);
     run = start_run(port);
 }
-inline void put_argument(const console_port& port, text_run& run, fixed_text text)
+inline void put_argument(const console_port& /*port*/, room_run& run, std::uint8_t key)
+{
+    run.buffer[run.used++] = static_cast<char>(key);
+}
+template <typename Run> void put_argument(const console_port& port, Run& run, fixed_text text)
 {
     put_text(port, run, text.text, text.size);
 }
-template <std::size_t size_with_end> void put_argument(const console_port& port, text_run& run, const char (&literal)[size_with_end])
+template <typename Run, std::size_t size_with_end>
+void put_argument(const console_port& port, Run& run, const char (&literal)[size_with_end])
 {
     put_text(port, run, literal, size_with_end - 1);
 }
@@ -124,6 +161,12 @@ inline void put_argument(const console_port& port, text_run& run, const printed_
     char text[six_decimals_size];
     write_figure(figure, text);
     put_text(port, run, text, figure.size);
+}
+// The room counts the whole room that a figure is written into.
+inline void put_argument(const console_port& /*port*/, room_run& run, const printed_figure& figure)
+{
+    write_figure(figure, run.buffer + run.used);
+    run.used += figure.size;
 }
 
 } // namespace print_detail
@@ -171,8 +214,8 @@ template <typename... Args> struct format_for {
 
 // Prints format with its arguments: one output, in a run. Always inline,
 // so that the compiler knows each piece's length where it copies it.
-template <typename... Args>
-[[gnu::always_inline]] inline void print(const console_port& port, text_run& run, std::type_identity_t<format_for<Args...>> format,
+template <typename Run, typename... Args>
+[[gnu::always_inline]] inline void print(const console_port& port, Run& run, std::type_identity_t<format_for<Args...>> format,
                                          const Args&... arguments)
 {
     std::size_t piece = 0;
@@ -190,7 +233,7 @@ template <typename... Args>
                                          const Args&... arguments)
 {
     text_run run = start_run(port);
-    print<Args...>(port, run, format, arguments...);
+    print<text_run, Args...>(port, run, format, arguments...);
     end_run(port, run);
 }
 

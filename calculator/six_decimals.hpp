@@ -1,10 +1,23 @@
 // A double in fixed notation with six decimals, exactly as "%lf" prints
 // it, worked out in the program's integer arithmetic so that no C
 // library's printf decides a digit.
+//
+// Inline, all of it: the report formats its four figures side by side
+// and writes each straight into the output. The writing itself stays one
+// routine out of line: four copies of it in the report are slower.
+//
+// Not std::to_chars: its floating-point form lives in libstdc++.so
+// (start-up 1.8 times the floor), or linked in adds some 180 KB and still
+// loads libm.
 #pragma once
 
+#include "calculator/digit_count.hpp"
+#include "calculator/uint128.hpp"
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace screenmem {
 
@@ -23,7 +36,96 @@ struct printed_figure {
     std::uint64_t integer_part;
     std::uint8_t size;
 };
-printed_figure format_figure(double value);
+
+namespace six_decimals_detail {
+
+inline constexpr std::uint64_t million = 1000000;
+
+// value x 10^6 rounded to the nearest integer, ties to even. A double is
+// m x 2^-shift exactly, so this is m x 10^6 shifted by shift, with the
+// bits shifted out deciding the rounding. 0 <= value < 2^44, so shift is
+// at least 9 and the result fits 64 bits.
+inline std::uint64_t millionths(double value)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    int shift = 1075 - static_cast<int>(bits >> 52);
+    // Below 2^-42 (0 and the subnormals among them) a value is under half
+    // a millionth.
+    if (shift > 95)
+        return 0;
+    // Out of range, a defined shift and a meaningless figure.
+    shift = shift < 9 ? 9 : shift;
+    std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    uint128 scaled = uint128::product(m, million); // below 2^73
+    // Beyond 63 bits of shift (below 2^-11), the scaled value 32 bits down,
+    // with the bits shifted out kept as its lowest bit: the rounding tells
+    // only whether any is set, and its half lies above them. So every
+    // shift is one of 64 bits at most, chosen without a branch: which
+    // side of 2^-11 a figure lies is a coin toss.
+    bool far = shift > 63;
+    std::uint64_t sticky = (scaled.low() << 32) != 0 ? 1 : 0;
+    std::uint64_t high = far ? 0 : scaled.high();
+    std::uint64_t low = far ? (scaled >> 32).low() | sticky : scaled.low();
+    auto s = static_cast<unsigned>(far ? shift - 32 : shift); // 9 to 63
+    std::uint64_t whole = low >> s | high << (64 - s);
+    std::uint64_t rest = low & ((std::uint64_t{1} << s) - 1);
+    // Half less one, and one more for an odd whole, carries the rest into
+    // bit s exactly when it rounds up.
+    std::uint64_t below_half = (std::uint64_t{1} << (s - 1)) - 1;
+    return whole + ((rest + below_half + (whole & 1)) >> s);
+}
+
+// The characters of "00" to "99", the first in the low byte: with the
+// first character of a text at the lowest bits, texts are built in
+// 64-bit words and stored whole.
+struct digit_pairs {
+    std::uint64_t of[100];
+    constexpr digit_pairs() : of{}
+    {
+        for (std::uint64_t n = 0; n < 100; ++n)
+            of[n] = ('0' + n / 10) | ('0' + n % 10) << 8;
+    }
+};
+inline constexpr digit_pairs pairs;
+
+// The six digits of n < 10^6 and the eight of n < 10^8, each as one
+// word. Each pair is two divisions and a load away from n: digits worked
+// out on lanes by multiplications take fewer instructions but wait
+// longer, each step for the one before, and the report waits for its
+// figures.
+inline std::uint64_t six_digits(std::uint32_t n)
+{
+    return pairs.of[n / 10000] | pairs.of[n / 100 % 100] << 16 | pairs.of[n % 100] << 32;
+}
+inline std::uint64_t eight_digits(std::uint32_t n)
+{
+    std::uint32_t high = n / 10000, low = n % 10000;
+    return pairs.of[high / 100] | pairs.of[high % 100] << 16 | pairs.of[low / 100] << 32 | pairs.of[low % 100] << 48;
+}
+
+// Stores word's eight characters at text, the first at the lowest
+// address, on any byte order.
+inline void store_word(char* text, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int byte = 0; byte < 8; ++byte, word >>= 8)
+            swapped = swapped << 8 | (word & 0xff);
+        word = swapped;
+    }
+    std::memcpy(text, &word, 8);
+}
+
+} // namespace six_decimals_detail
+
+inline printed_figure format_figure(double value)
+{
+    std::uint64_t scaled = six_decimals_detail::millionths(value);
+    // The integer part's digits are the millionths' less six, and one at
+    // least: counted without waiting for the division.
+    std::uint8_t digits = digit_count(scaled);
+    return {scaled, scaled / six_decimals_detail::million, static_cast<std::uint8_t>((digits > 7 ? digits : 7) + 1)};
+}
 
 // The digit_count of the figure's integer part, counted when it was
 // formatted: the length of its text less the point and six decimals.
@@ -34,8 +136,32 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
 
 // Writes six_decimals_size characters at text, of which the first
 // figure.size are the figure's text: at least one integer digit, a point
-// and six decimals.
-void write_figure(const printed_figure& figure, char* text);
+// and six decimals. All 14 integer places, the point and the six decimals
+// are built in three words, 21 characters and three zeros; the leading
+// zeros that the figure does not print are shifted out, and the words
+// stored whole. Every entry takes the same steps, and no store is read
+// back before the output goes.
+[[gnu::noinline]] inline void write_figure(const printed_figure& figure, char* text)
+{
+    using namespace six_decimals_detail;
+    auto fraction = static_cast<std::uint32_t>(figure.millionths - figure.integer_part * million);
+    auto high = static_cast<std::uint32_t>(figure.integer_part / 100000000);
+    auto low = static_cast<std::uint32_t>(figure.integer_part % 100000000);
+    std::uint64_t high_six = six_digits(high);
+    std::uint64_t point_six = '.' | six_digits(fraction) << 8;
+    std::uint64_t low_eight = eight_digits(low);
+    std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
+    // Shifted by whole words, then by the bits left, with no shift by 64.
+    unsigned shift = 8u * (14u - (figure.size - 7u));
+    bool by_a_word = shift >= 64;
+    std::uint64_t first = by_a_word ? words[1] : words[0];
+    std::uint64_t second = by_a_word ? words[2] : words[1];
+    std::uint64_t third = by_a_word ? 0 : words[2];
+    unsigned bits = shift & 63;
+    store_word(text, first >> bits | (second << 1) << (63 - bits));
+    store_word(text + 8, second >> bits | (third << 1) << (63 - bits));
+    store_word(text + 16, third >> bits);
+}
 
 // format_figure and write_figure in one; returns the size.
 std::size_t format_six_decimals(double value, char* text);

@@ -144,6 +144,45 @@ TEST(Report, PointsStayInColumnJustBelowEveryPowerOfTen)
             }
 }
 
+// A report where the buffer stands anywhere, from empty to full: copied
+// with no test of the room where it has room, and otherwise through
+// flushes. The text must be the same, and nothing is written beyond the
+// buffer.
+struct roomy_buffer {
+    static constexpr std::size_t capacity = 300;
+    char bytes[capacity + 64] = {};
+    std::size_t used = 0;
+    std::string flushed;
+};
+
+void flush_roomy(void* context)
+{
+    auto& buffer = *static_cast<roomy_buffer*>(context);
+    buffer.flushed.append(buffer.bytes, std::min(buffer.used, roomy_buffer::capacity));
+    buffer.used = 0;
+}
+
+TEST(Report, SameTextWhereverTheBufferStands)
+{
+    // The largest figure the formatter takes, the largest screen and an
+    // ordinary one.
+    for (double size : {17592186044415.0, 107370905625.0, 153600.0}) {
+        std::string expected = report_of(size);
+        for (std::size_t used = 0; used <= roomy_buffer::capacity; ++used) {
+            roomy_buffer buffer;
+            std::memset(buffer.bytes, 'x', used);
+            std::memset(buffer.bytes + roomy_buffer::capacity, '#', sizeof buffer.bytes - roomy_buffer::capacity);
+            buffer.used = used;
+            console_port port{&buffer, nullptr, nullptr, buffer.bytes, roomy_buffer::capacity, &buffer.used, flush_roomy};
+            print_report(port, size);
+            bool beyond = std::string(buffer.bytes + roomy_buffer::capacity, 64) != std::string(64, '#');
+            flush_roomy(&buffer);
+            ASSERT_FALSE(beyond) << "written beyond the buffer, from " << used;
+            ASSERT_EQ(buffer.flushed, std::string(used, 'x') + expected) << "from " << used;
+        }
+    }
+}
+
 TEST(Dialogue, TypicalPassThenNo)
 {
     typed_keys typing{"8\r16\r640\r480\rn"};
