@@ -28,6 +28,11 @@ const entry_case cases[] = {
     // A leading zero counts toward the digit limit.
     {5, 65535, "012345\r", 1234, "01234"},
     {2, 64, "007\r", 0, "00"},
+    // A value limit of 0 takes no digit, not even a 0.
+    {1, 0, "0\r", 0, ""},
+    // Past the value limit nothing goes in, also where the digits typed
+    // spell 2^64.
+    {20, 429496729, "18446744073709551616\r", 184467440, "184467440"},
     // Enter alone returns 0 and prints nothing.
     {2, 64, "\r", 0, ""},
     // Backspace with nothing on screen does nothing.
@@ -83,6 +88,21 @@ TEST(ReadNumber, EchoesThroughAFullBuffer)
             EXPECT_EQ(value, c.value);
             EXPECT_EQ(typing.written(), c.written);
         }
+    }
+}
+
+// The same with each line's keys handed over at once, as the console
+// hands over a line of a pipe: taken together where every one of them
+// goes in, and one by one otherwise.
+TEST(ReadNumber, TakesAWholeLineOfKeysAsOneByOne)
+{
+    for (const entry_case& c : cases) {
+        typed_keys typing{c.keys};
+        typing.span = 64;
+        std::optional<std::uint32_t> value = read_number(fake_port(typing), c.max_digits, c.max_value);
+        SCOPED_TRACE(testing::Message() << "keys " << testing::PrintToString(c.keys));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(typing.written(), c.written);
     }
 }
 

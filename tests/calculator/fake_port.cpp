@@ -11,15 +11,16 @@ void flush(void* context)
 }
 
 // As the console does, the text is out before keys are read. Without
-// echo, up to three keys at a time, none after an Enter: so that an entry
-// takes its keys in several spans, and a span ends where a line does.
+// echo, up to three keys at a time unless told otherwise, none after an
+// Enter: so that an entry takes its keys in several spans, and a span
+// ends where a line does.
 screenmem::key_span read_keys(void* context, bool echo)
 {
     auto& typing = *static_cast<typed_keys*>(context);
     flush(context);
     const auto* first = reinterpret_cast<const std::uint8_t*>(typing.keys.data()) + typing.next;
     std::size_t count = 0;
-    while (typing.next < typing.keys.size() && count < (echo ? 1 : 3)) {
+    while (typing.next < typing.keys.size() && count < (echo ? 1 : typing.span)) {
         ++count;
         if (typing.keys[typing.next++] == screenmem::key_enter)
             break;

@@ -10,6 +10,8 @@
 struct typed_keys {
     std::string keys;
     std::size_t next = 0;
+    // The most keys handed over at a time without echo.
+    std::size_t span = 3;
     std::string flushed;
     int answers_taken = 0;
     char buffer[7] = {};
