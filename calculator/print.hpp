@@ -136,10 +136,6 @@ inline void put_argument(const console_port& port, text_run& run, std::uint8_t k
     put_key_in_parts(port, key);
     run = start_run(port);
 }
-inline void put_argument(const console_port& /*port*/, room_run& run, std::uint8_t key)
-{
-    run.buffer[run.used++] = static_cast<char>(key);
-}
 template <typename Run> void put_argument(const console_port& port, Run& run, fixed_text text)
 {
     put_text(port, run, text.text, text.size);

@@ -92,8 +92,7 @@ TEST(ReadNumber, EchoesThroughAFullBuffer)
 }
 
 // The same with each line's keys handed over at once, as the console
-// hands over a line of a pipe: taken together where every one of them
-// goes in, and one by one otherwise.
+// hands over a line of a pipe.
 TEST(ReadNumber, TakesAWholeLineOfKeysAsOneByOne)
 {
     for (const entry_case& c : cases) {
