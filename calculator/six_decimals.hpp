@@ -134,33 +134,37 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     return static_cast<std::uint8_t>(figure.size - 7);
 }
 
-// Writes six_decimals_size characters at text, of which the first
-// figure.size are the figure's text: at least one integer digit, a point
-// and six decimals. All 14 integer places, the point and the six decimals
-// are built in three words, 21 characters and three zeros; the leading
-// zeros that the figure does not print are shifted out, and the words
-// stored whole. Every entry takes the same steps, and no store is read
-// back before the output goes.
+// Writes at most six_decimals_size characters at text, of which the
+// first figure.size are the figure's text: at least one integer digit, a
+// point and six decimals. The integer places, the point and the six
+// decimals are built in whole words with leading zeros, the zeros that
+// the figure does not print are shifted out, and the words stored whole:
+// no store is read back before the output goes. Up to eight integer
+// digits, the most common, take two words; more take three, and the
+// digits above the eighth.
 [[gnu::noinline]] inline void write_figure(const printed_figure& figure, char* text)
 {
     using namespace six_decimals_detail;
     auto fraction = static_cast<std::uint32_t>(figure.millionths - figure.integer_part * million);
+    std::uint64_t point_six = '.' | six_digits(fraction) << 8;
+    unsigned digits = figure.size - 7u;
+    if (digits <= 8) {
+        std::uint64_t low_eight = eight_digits(static_cast<std::uint32_t>(figure.integer_part));
+        // No shift by 64: the second word's part goes up by 1 and by the rest.
+        unsigned bits = 8u * (8u - digits);
+        store_word(text, low_eight >> bits | (point_six << 1) << (63 - bits));
+        store_word(text + 8, point_six >> bits);
+        return;
+    }
     auto high = static_cast<std::uint32_t>(figure.integer_part / 100000000);
     auto low = static_cast<std::uint32_t>(figure.integer_part % 100000000);
     std::uint64_t high_six = six_digits(high);
-    std::uint64_t point_six = '.' | six_digits(fraction) << 8;
     std::uint64_t low_eight = eight_digits(low);
     std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
-    // Shifted by whole words, then by the bits left, with no shift by 64.
-    unsigned shift = 8u * (14u - (figure.size - 7u));
-    bool by_a_word = shift >= 64;
-    std::uint64_t first = by_a_word ? words[1] : words[0];
-    std::uint64_t second = by_a_word ? words[2] : words[1];
-    std::uint64_t third = by_a_word ? 0 : words[2];
-    unsigned bits = shift & 63;
-    store_word(text, first >> bits | (second << 1) << (63 - bits));
-    store_word(text + 8, second >> bits | (third << 1) << (63 - bits));
-    store_word(text + 16, third >> bits);
+    unsigned bits = 8u * (14u - digits);
+    store_word(text, words[0] >> bits | (words[1] << 1) << (63 - bits));
+    store_word(text + 8, words[1] >> bits | (words[2] << 1) << (63 - bits));
+    store_word(text + 16, words[2] >> bits);
 }
 
 // format_figure and write_figure in one; returns the size.
