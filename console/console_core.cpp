@@ -142,15 +142,21 @@ void echo(console_session& session, std::uint8_t key)
 // all at once: the dialogue then takes a line of a pipe with one call.
 // Otherwise one key, waited for when none is held. The most common way,
 // a line of a pipe whose end is read already, eight bytes at a time and
-// with no further call.
+// with no further call; the rest of an answer's line before it, most
+// often its line end alone, goes first by the line rules, as it would go
+// the long way.
 key_span read_keys(void* context, bool with_echo)
 {
     auto& session = *static_cast<console_session*>(context);
-    if (!with_echo && session.kind == input_kind::lines && session.input_size - session.input_next >= 16)
-        if (std::size_t count = plain_line_keys(session.lines, session.input + session.input_next, session.ready); count > 0) {
-            session.input_next += count;
-            return {session.ready, count};
-        }
+    if (!with_echo && session.kind == input_kind::lines) {
+        while ((session.lines.flags & line_state::dropping) != 0 && session.input_next != session.input_size)
+            piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]));
+        if (session.input_size - session.input_next >= 16)
+            if (std::size_t count = plain_line_keys(session.lines, session.input + session.input_next, session.ready); count > 0) {
+                session.input_next += count;
+                return {session.ready, count};
+            }
+    }
     return read_keys_the_long_way(session, with_echo);
 }
 
