@@ -91,10 +91,12 @@ template <typename Run>
     print(port, run, format, unit_figure);
 }
 
-// The most that a report writes: its texts, the room of four figures and
-// the longest indents, of the 14 places of the largest figure less one.
+// The most that a report writes: its texts, with the spaces around the
+// first figure, the whole room of each figure, and the longest indents: a
+// figure has at most 14 integer digits and at least one.
+constexpr std::size_t longest_indent = 13;
 constexpr std::size_t report_room = (sizeof "\nIt takes" - 1) + (sizeof "  " - 1) + (sizeof "byte(s) to one screen.\n" - 1) +
-                                    3 * ((sizeof "Or       " - 1) + 13 + (sizeof " kilobytes.\n" - 1)) + 4 * six_decimals_size;
+                                    3 * ((sizeof "Or       " - 1) + longest_indent + (sizeof " kilobytes.\n" - 1)) + 4 * six_decimals_size;
 
 } // namespace
 
@@ -119,6 +121,7 @@ void print_report(const console_port& port, double screen_size)
     unit_value /= divisor;
     printed_figure gigabytes = format_figure(unit_value);
     std::uint8_t reference_digits = integer_digits(size_figure);
+    // Always inline, as print is: for either kind of run.
     auto lines = [&](auto& run) __attribute__((always_inline))
     {
         print(port, run, "%s", "\nIt takes");

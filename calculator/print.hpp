@@ -47,8 +47,9 @@ inline void end_run(const console_port& port, const room_run& run)
 }
 
 // Calls body with a run for outputs of at most room bytes in all: a
-// room_run where the buffer has that room, which it has but near its end,
-// and otherwise a text_run, whose outputs flush the buffer when it fills.
+// room_run where the buffer has that room, as it has everywhere but near
+// its end, and otherwise a text_run, whose outputs flush the buffer when
+// it fills.
 template <typename Body> [[gnu::always_inline]] inline void in_a_run(const console_port& port, std::size_t room, Body body)
 {
     if (port.capacity - *port.used >= room) [[likely]] {

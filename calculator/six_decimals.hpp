@@ -23,7 +23,7 @@ namespace screenmem {
 
 // The room a figure's text is written into: the longest text, 14 integer
 // digits, the point and six decimals, is 21 characters, and the writing
-// fills 24, in three whole words.
+// fills at most 24, in whole words.
 inline constexpr std::size_t six_decimals_size = 24;
 
 // A report figure worked out once: its value in millionths, rounded as
