@@ -7,6 +7,8 @@
 
 #include "calculator/print.hpp"
 
+#include <cstring>
+
 namespace screenmem {
 
 namespace {
@@ -24,10 +26,16 @@ void flush(console_session& session)
 }
 
 // The core's own text, the echo and the line written again, goes the way
-// the dialogue's text goes.
+// the dialogue's text goes: copied where it fits, the port made only for
+// the rare full buffer.
 void write_output(console_session& session, const char* bytes, std::size_t size)
 {
-    put_text(console_port_of(session), bytes, size);
+    if (size <= sizeof session.output - session.output_size) {
+        std::memcpy(session.output + session.output_size, bytes, size);
+        session.output_size += size;
+        return;
+    }
+    put_text_in_parts(console_port_of(session), bytes, size);
 }
 
 // On a new line, so that the screen spells again what Enter would take.
