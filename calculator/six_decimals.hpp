@@ -60,8 +60,8 @@ inline std::uint64_t millionths(double value)
     // Beyond 63 bits of shift (below 2^-11), the scaled value 32 bits down,
     // with the bits shifted out kept as its lowest bit: the rounding tells
     // only whether any is set, and its half lies above them. So every
-    // shift is one of 64 bits at most, chosen without a branch: which
-    // side of 2^-11 a figure lies is a coin toss.
+    // shift is one of 64 bits at most. (g++ makes the choice a branch; a
+    // report's figures lie above 2^-11 but for the smallest screens.)
     bool far = shift > 63;
     std::uint64_t sticky = (scaled.low() << 32) != 0 ? 1 : 0;
     std::uint64_t high = far ? 0 : scaled.high();
