@@ -6,8 +6,8 @@
 # - SCREENMEM_STATIC: static executables, for the cross builds;
 # - SCREENMEM_HARDENING: as dpkg-buildflags hardens with hardening=+all, on
 #   ELF targets, where the compiler and linker take each flag; off with
-#   the fuzzer or the sanitizers. Its flags go ahead of CXXFLAGS and
-#   LDFLAGS, so that a packager's own come later and win.
+#   the fuzzer or the sanitizers. Its flags, PIE's among them, go ahead of
+#   CXXFLAGS and LDFLAGS, so that a packager's own come later and win.
 if(SCREENMEM_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
@@ -47,14 +47,19 @@ if(SCREENMEM_HARDENING AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
       string(APPEND hardening_link " ${flag}")
     endif()
   endforeach()
+  # PIE as flags in the same place, not as CMake's position-independent
+  # property, whose -fPIE and -pie would come after a packager's -no-pie.
+  # A static build stays a plain static executable.
+  if(NOT SCREENMEM_STATIC)
+    check_cxx_compiler_flag(-fPIE takes_fpie)
+    check_linker_flag(CXX -pie links_pie)
+    if(takes_fpie AND links_pie)
+      string(PREPEND hardening_compile "-fPIE ")
+      string(PREPEND hardening_link "-pie ")
+    endif()
+  endif()
   set(CMAKE_CXX_FLAGS "${hardening_compile} ${CMAKE_CXX_FLAGS}")
   set(CMAKE_EXE_LINKER_FLAGS "${hardening_link} ${CMAKE_EXE_LINKER_FLAGS}")
   # Fortified calls need optimisation: not in a Debug build.
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-  # A static build stays a plain static executable.
-  if(NOT SCREENMEM_STATIC)
-    include(CheckPIESupported)
-    check_pie_supported(LANGUAGES CXX)
-    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  endif()
 endif()

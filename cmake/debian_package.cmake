@@ -68,12 +68,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # screenmem-VERSION/, made by git archive and gzip -n, so that two runs give
 # the same bytes. CPack's own source package would take the build folder
 # and the packaging prefix with it: it refuses, and names this one.
-find_program(GIT git)
 if(GIT)
   add_custom_target(dist
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/make-dist.sh ${GIT} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
       ${PROJECT_BINARY_DIR}/screenmem-${PROJECT_VERSION}.tar.gz
     COMMENT "screenmem-${PROJECT_VERSION}.tar.gz from the commit checked out")
 endif()
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_source_refused.cmake)
 include(CPack)

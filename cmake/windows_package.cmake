@@ -23,5 +23,6 @@ add_custom_target(plain_text_manual ALL DEPENDS ${windows_texts})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME screenmem)
 set(CPACK_SYSTEM_NAME windows-x86_64)
-set(CPACK_STRIP_FILES ON)
+# The program is stripped by its link (CMakeLists.txt).
+set(CPACK_STRIP_FILES OFF)
 include(CPack)

@@ -3,12 +3,14 @@
 # unpacks it into a scratch root with dpkg-deb -x and runs a piped pass
 # with the packaged program; checks the package with lintian, the program's
 # hardening with readelf and nm, and that two builds of the source from two
-# directories at one SOURCE_DATE_EPOCH give the same package byte for byte.
+# directories, at different times and without SOURCE_DATE_EPOCH, give the
+# same package byte for byte.
 # A check whose tool is missing is skipped with the reason, and so is the
 # whole test then (exit 77, which CTest reports as skipped), unless
 # another check failed.
 # Usage: check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+. "$(dirname "$0")/lintian_tags.sh"
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 # The fortified calls and lintian's view of them need an optimised build.
@@ -47,23 +49,28 @@ check "the package's version is the project's" grep -qx "Version: $(sed -n 's/^C
 check "the packaged manual is gzipped" sh -c "gzip -t '$scratch/root/usr/share/man/man1/screenmem.1.gz'"
 check "the package holds no plain manual" test ! -e "$scratch/root/usr/share/man/man1/screenmem.1"
 
-output=$(printf '8\n16\n640\n480\nn\n' | "$scratch/root/usr/bin/screenmem")
-check "the packaged program runs a piped pass" grep -q '^Or            0.146484 megabytes\.$' <<<"$output"
+check "the packaged program runs a piped pass" env SCREENMEM="$scratch/root/usr/bin/screenmem" sh "$source_dir/packaging/debian/tests/piped-pass"
 
 # Every tag lintian knows, down to the pedantic and informational ones.
 if command -v lintian >/dev/null; then
-  lintian_tags=$(lintian --pedantic --display-info "$package" 2>&1 | grep -E '^[EWIPXO]: ' || true)
-  check "lintian finds nothing to say" test -z "$lintian_tags"
-  [ -z "$lintian_tags" ] || echo "$lintian_tags" >&2
+  if lintian_tags=$(lintian_tags "$package"); then
+    check "lintian finds nothing to say" test -z "$lintian_tags"
+    [ -z "$lintian_tags" ] || echo "$lintian_tags" >&2
+  else
+    check "lintian runs on the package" false
+  fi
 else
   skip "lintian is not installed: the package is not checked against Debian's policy"
 fi
+# The hardening as the program itself shows it, whatever lintian says.
 program="$scratch/root/usr/bin/screenmem"
 check "the packaged program has no .comment section" sh -c "! readelf -SW '$program' | grep -q '\.comment'"
+check "the packaged program is position-independent (PIE)" sh -c \
+  "readelf -hW '$program' | grep -q 'Type: *DYN' && readelf -dW '$program' | grep -q 'FLAGS_1.*PIE'"
 check "the packaged program is protected by the stack protector" sh -c "nm -D '$program' | grep -q ' U __stack_chk_fail'"
 # A fortified call is __NAME_chk; __stack_chk_fail is the stack protector's.
 check "the packaged program calls fortified functions" sh -c "nm -D '$program' | grep ' U __' | grep -v ' U __stack_chk_fail' | grep -q '_chk'"
-check "the packaged program binds now, with full RELRO" sh -c "readelf -d '$program' | grep -q 'BIND_NOW' && readelf -lW '$program' | grep -q GNU_RELRO"
+check "the packaged program binds now, with full RELRO" sh -c "readelf -dW '$program' | grep -q 'BIND_NOW' && readelf -lW '$program' | grep -q GNU_RELRO"
 check "the package holds the copyright file and the changelog" \
   test -f "$scratch/root/usr/share/doc/screenmem/copyright" -a -f "$scratch/root/usr/share/doc/screenmem/changelog.gz"
 
@@ -75,14 +82,16 @@ build_package() {
   # (one with a CMakeCache.txt, whatever its name) and of .git.
   (cd "$source_dir" && git ls-files -z 2>/dev/null ||
     find . \( -name .git -o -type d -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f -print0) |
-    (cd "$source_dir" && xargs -0 cp --parents -t "$where/source")
+    (cd "$source_dir" && xargs -0 cp -p --parents -t "$where/source")
   # The project's own flags: a packager's (dpkg-buildflags gives -g, whose
   # debug information names the directory) are not what this compares.
   env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake -S "$where/source" -B "$where/build" -DSCREENMEM_TESTS=OFF >/dev/null
   cmake --build "$where/build" -j"$(nproc)" >/dev/null
-  (cd "$where/build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB >/dev/null)
+  # No SOURCE_DATE_EPOCH: the package takes its times from the source.
+  (cd "$where/build" && env -u SOURCE_DATE_EPOCH cpack -G DEB >/dev/null)
 }
 build_package "$scratch/first"
+sleep 1
 build_package "$scratch/a-second-place/deeper"
 check "two builds from two directories give the same package" \
   cmp "$scratch"/first/build/screenmem_*.deb "$scratch"/a-second-place/deeper/build/screenmem_*.deb

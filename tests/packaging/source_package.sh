@@ -8,6 +8,7 @@
 # missing or the source is no git checkout.
 # Usage: source_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
+. "$(dirname "$0")/lintian_tags.sh"
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 version=$3
@@ -53,15 +54,18 @@ fi
 changes=$(ls "$work"/screenmem_"$version"-*_*.changes 2>/dev/null | head -1)
 if [ -n "$changes" ]; then
   # Only a real upload settles these: an ITP bug to close, a place to
-  # watch for releases, a home page, a repository and a bug tracker.
-  allowed='initial-upload-closes-no-bugs|debian-watch-file-is-missing|no-homepage-field|upstream-metadata-missing-repository|upstream-metadata-missing-bug-tracking'
-  tags=$(lintian --pedantic --display-info "$changes" 2>&1 | grep -E '^[EWIPXO]: ' | grep -vE ": ($allowed)( |$)" || true)
-  check "lintian finds nothing in the source and binary packages but what an upload settles" test -z "$tags"
-  [ -z "$tags" ] || echo "$tags" >&2
+  # watch for releases, a home page, and the upstream metadata, which
+  # needs a public repository and bug tracker to name.
+  allowed='initial-upload-closes-no-bugs|debian-watch-file-is-missing|no-homepage-field|upstream-metadata-file-is-missing'
+  if tags=$(lintian_tags "$changes" "$allowed"); then
+    check "lintian finds nothing in the source and binary packages but what an upload settles" test -z "$tags"
+    [ -z "$tags" ] || echo "$tags" >&2
+  else
+    check "lintian runs on the source and binary packages" false
+  fi
   deb=$(ls "$work"/screenmem_"$version"-*_*.deb | head -1)
   dpkg-deb -x "$deb" "$scratch/root"
-  output=$(printf '8\n16\n640\n480\nn\n' | "$scratch/root/usr/bin/screenmem")
-  check "the package's program runs a piped pass" grep -qx 'Or            0.146484 megabytes.' <<<"$output"
+  check "the package's program runs a piped pass" env SCREENMEM="$scratch/root/usr/bin/screenmem" sh "$source_dir/packaging/debian/tests/piped-pass"
 fi
 
 echo "source package: $passes passed, $failures failed"
