@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# tools/release on a clone of the commit checked out (what is not committed
+# is not released): its refusals, then one release, each of whose
+# artefacts is checked as a user would take it. That two runs write the
+# same bytes is a step before a release (CONTRIBUTING.md), not a test.
+# Skipped, with the reason, where a tool is missing or the source is no
+# git checkout.
+# Usage: release_test.sh SOURCE_DIR VERSION
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+version=$2
+for tool in git dpkg-buildpackage dh dpkg-source dpkg-deb readelf sha256sum unzip groff x86_64-w64-mingw32-g++; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+mapfile -t cross < <(cmake -DPRESETS="$source_dir/CMakePresets.json" -P "$source_dir/cmake/cross_presets.cmake" 2>&1)
+for line in "${cross[@]}"; do
+  read -r _ compiler runner <<<"$line"
+  for tool in "$compiler" "$runner"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+done
+git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: the source is no git checkout, so there is no release to make"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passes=0
+failures=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+clone=$scratch/clone
+git clone -q "$source_dir" "$clone"
+git() { command git -C "$clone" -c user.name=release-test -c user.email=release-test@localhost "$@"; }
+
+# Each refusal comes before anything is built, with the reason.
+refuses() {
+  local reason=$1 output
+  if output=$(bash "$clone/tools/release" "$scratch/refused" 2>&1); then return 1; fi
+  grep -q "$reason" <<<"$output" && [ ! -e "$scratch/refused" ]
+}
+touch "$clone/stray-file"
+check "a tree with a file that is not committed is refused" refuses "uncommitted changes"
+rm "$clone/stray-file"
+sed -i "s/^Version $version /Version 0.0.0 /" "$clone/NEWS"
+git commit -qam "NEWS without this version"
+check "a version without its NEWS entry is refused" refuses "NEWS has no entry for version $version"
+git reset -q --hard HEAD~1
+git tag v0.9.9
+check "a HEAD that a tag of another version points at is refused" refuses "HEAD is tagged v0.9.9"
+git tag -d v0.9.9 >/dev/null
+git commit -q --allow-empty -m "a commit after the version's tag"
+git tag "v$version" HEAD~1
+check "a tag of this version elsewhere than HEAD is refused" refuses "the tag v$version points at"
+git tag -d "v$version" >/dev/null
+git reset -q --hard HEAD~1
+
+# One release, with this version's tag on HEAD, as it is made.
+git tag "v$version"
+start=$(date +%s)
+out=$scratch/release
+if bash "$clone/tools/release" "$out" >"$scratch/release.log" 2>&1; then
+  echo "ok: tools/release, in $(($(date +%s) - start)) s"
+  passes=$((passes + 1))
+else
+  tail -30 "$scratch/release.log" >&2
+  echo "FAILED: tools/release" >&2
+  exit 1
+fi
+cd "$out"
+debian_version=$(sed -n "1s/^screenmem (\($version-[0-9]*\)) .*/\1/p" "$clone/packaging/debian/changelog")
+expected=("screenmem-$version.tar.gz" "screenmem_$version.orig.tar.gz" "screenmem_$debian_version.dsc"
+  "screenmem_$debian_version.debian.tar.xz" "screenmem_${debian_version}_$(dpkg --print-architecture).deb"
+  "screenmem-$version-windows-x86_64.zip" "screenmem-$version-linux-x86_64")
+for line in "${cross[@]}"; do expected+=("screenmem-$version-linux-${line%% *}"); done
+check "SHA256SUMS names every artefact and nothing else" \
+  cmp <(awk '{ print $2 }' SHA256SUMS | sort) <(printf '%s\n' "${expected[@]}" SHA256SUMS | grep -v '^SHA256SUMS$' | sort)
+check "SHA256SUMS holds for every artefact" sha256sum --quiet -c SHA256SUMS
+check "the tarball holds the tracked files and nothing else" \
+  cmp <(tar tzf "screenmem-$version.tar.gz" | sed -n "s|^screenmem-$version/||p" | grep -v -e '/$' -e '^$' | sort) <(git ls-files | sort)
+check "the Debian source package unpacks" sh -c "dpkg-source -x --no-check 'screenmem_$debian_version.dsc' '$scratch/unpacked' >/dev/null && test -x '$scratch/unpacked/debian/rules'"
+dpkg-deb -x "screenmem_${debian_version}_$(dpkg --print-architecture).deb" "$scratch/root"
+check "the Debian package's program runs a piped pass" env SCREENMEM="$scratch/root/usr/bin/screenmem" sh "$clone/packaging/debian/tests/piped-pass"
+check "the Windows zip holds the program and its texts" \
+  test "$(unzip -Z1 "screenmem-$version-windows-x86_64.zip" | grep -cE '/(screenmem\.exe|README\.md|LICENSE|NEWS|screenmem\.txt)$')" = 5
+
+# Each static binary is of its CPU, asks for no program interpreter, and
+# runs a typical pass under its qemu-user (x86-64 natively).
+machine_of() {
+  case $1 in
+  x86_64) echo "Advanced Micro Devices X86-64" ;; i686) echo "Intel 80386" ;; armhf) echo "ARM" ;;
+  aarch64) echo "AArch64" ;; s390x) echo "IBM S/390" ;; riscv64) echo "RISC-V" ;; ppc64le) echo "PowerPC64" ;;
+  esac
+}
+for line in "x86_64 - " "${cross[@]}"; do
+  read -r cpu _ runner <<<"$line"
+  binary=$out/screenmem-$version-linux-$cpu
+  check "the $cpu binary is for $(machine_of "$cpu")" sh -c "readelf -hW '$binary' | grep -qx ' *Machine: *$(machine_of "$cpu")'"
+  check "the $cpu binary is static" sh -c "readelf -hW '$binary' | grep -q 'Type: *EXEC' && ! readelf -lW '$binary' | grep -q INTERP"
+  printf '#!/bin/sh\nexec %s "%s"\n' "$runner" "$binary" >"$scratch/run-$cpu"
+  chmod +x "$scratch/run-$cpu"
+  check "the $cpu binary runs a piped pass" env SCREENMEM="$scratch/run-$cpu" sh "$clone/packaging/debian/tests/piped-pass"
+done
+
+echo "release: $passes passed, $failures failed"
+exit $((failures > 0))
