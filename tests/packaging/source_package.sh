@@ -43,7 +43,7 @@ cp "$tarball" "$work/screenmem_$version.orig.tar.gz"
 tar xzf "$work/screenmem_$version.orig.tar.gz" -C "$work"
 cp -r "$work/screenmem-$version/packaging/debian" "$work/screenmem-$version/debian"
 start=$(date +%s)
-if (cd "$work/screenmem-$version" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc >"$scratch/build.log" 2>&1); then
+if (cd "$work/screenmem-$version" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc >"$scratch/build.log" 2>&1); then
   echo "ok: dpkg-buildpackage -us -uc, in $(($(date +%s) - start)) s"
   passes=$((passes + 1))
 else
