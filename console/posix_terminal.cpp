@@ -100,8 +100,11 @@ void set_handler(int signal_number, void (*handler)(int), bool reset_on_entry = 
 }
 
 // Takes signal_number's default action: the process ends, or for a stop
-// signal stops until it is continued.
-void take_default_action(int signal_number)
+// signal stops until it is continued. Continued, the signal is held off
+// again and handler put back, before anything else: a stop that comes
+// from then on waits for the handler instead of stopping the process
+// with whatever modes the handler goes on to set.
+void take_default_action(int signal_number, void (*handler)(int) = SIG_DFL)
 {
     set_handler(signal_number, SIG_DFL);
     sigset_t only;
@@ -109,6 +112,8 @@ void take_default_action(int signal_number)
     sigaddset(&only, signal_number);
     raise(signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    set_handler(signal_number, handler);
 }
 
 void on_ending_signal(int signal_number)
@@ -129,13 +134,12 @@ void on_stop(int signal_number)
     if (in_foreground())
         restore_modes();
     stop_handled = continue_noted ? 1 : 0;
-    take_default_action(signal_number);
+    take_default_action(signal_number, on_stop);
     if (key_modes_wanted && in_foreground()) {
         set_modes(key_modes);
         redraw_wanted = stop_handled;
         stop_handled = 0;
     }
-    set_handler(signal_number, on_stop);
     errno = saved_errno;
 }
 

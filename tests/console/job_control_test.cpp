@@ -56,6 +56,38 @@ TEST_F(JobControl, StopAndContinueFromOutside)
     end_typical_pass("16\r640\r480\rn");
 }
 
+// A storm of stops, each sent right after a continue, while setting the
+// modes takes a millisecond longer than it should (a preloaded tcsetattr
+// waits after it has set them): a stop that lands while the program takes
+// the terminal back must still find it given back when the program stops.
+TEST_F(JobControl, AStopRightAfterAContinueFindsTheTerminalGivenBack)
+{
+    launch_options options;
+    options.as_job = true;
+    options.preload = SCREENMEM_SLOW_TCSETATTR;
+    start(options);
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    kill(session.program, SIGTSTP);
+    ASSERT_TRUE(wait_for_stop(session));
+    // The delays sweep the time it takes the program to come back from
+    // its stop and set the modes, so that some stops land inside it.
+    constexpr int rounds = 300;
+    int stopped_raw = 0;
+    for (int round = 0; round < rounds; ++round) {
+        kill(session.program, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 30 * 50));
+        kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session)) << "round " << round;
+        if (!same_modes(before, terminal_modes(session)))
+            ++stopped_raw;
+    }
+    EXPECT_EQ(stopped_raw, 0) << "of " << rounds << " stops, these found the terminal in the program's modes";
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    end_typical_pass("\r16\r640\r480\rn");
+}
+
 // Each stop signal from outside, twice: every time the program stops with
 // the terminal given back, and takes it again when continued.
 TEST_F(JobControl, EachStopSignalStopsEveryTime)

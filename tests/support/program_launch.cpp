@@ -3,7 +3,9 @@
 #include "tests/support/tested_program.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +24,13 @@
     if (options.ignored_signal != 0)
         signal(options.ignored_signal, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
+    if (options.preload) {
+        setenv("LD_PRELOAD", options.preload, 1);
+        // A sanitized program wants its own runtime first; the preload
+        // wraps one call of the C library and nothing of the sanitizer.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        setenv("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("verify_asan_link_order=0").c_str(), 1);
+    }
     close(session.master);
     close(session.slave);
     if (options.signal_actions_file)

@@ -50,6 +50,8 @@ struct launch_options {
     void (*set_modes_before)(termios& modes) = nullptr;
     // The terminal left non-blocking by whoever started the program.
     bool nonblocking = false;
+    // A shared library preloaded into the program (LD_PRELOAD).
+    const char* preload = nullptr;
 };
 
 terminal_session start_on_terminal(const launch_options& options = {});
