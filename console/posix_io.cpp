@@ -58,6 +58,14 @@ int write_all(int fd, const char* bytes, std::size_t size)
     return 0;
 }
 
+// A terminal that hung up takes no more output: what cannot be written
+// to it then is the end of the session, not a failure to report.
+bool hung_up(int fd)
+{
+    pollfd terminal{fd, 0, 0};
+    return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLHUP) != 0;
+}
+
 // Nothing is left to tell if standard error fails too.
 void report_error(const char* what, int error)
 {
@@ -101,7 +109,8 @@ int platform_write(const char* bytes, std::size_t size)
 
 // A broken pipe ends the program by SIGPIPE, once the modes are back,
 // unless SIGPIPE was ignored at start (the program catches it only on a
-// terminal, and only where it was not ignored).
+// terminal, and only where it was not ignored). A hung-up terminal ends
+// it quietly, with status 1.
 int platform_close(input_kind kind, int status, int read_error, int write_error)
 {
     if (kind == input_kind::terminal)
@@ -110,6 +119,8 @@ int platform_close(input_kind kind, int status, int read_error, int write_error)
         report_error("read the input", read_error);
     if (write_error == EPIPE && !ignored(SIGPIPE))
         end_by_signal(SIGPIPE);
+    if (write_error == EIO && hung_up(output_fd))
+        return 1;
     if (write_error != 0)
         report_error("write the output", write_error);
     return read_error != 0 || write_error != 0 ? 1 : status;

@@ -176,15 +176,42 @@ TEST_F(Signals, ClosedTerminalEndsAtOnce)
     EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == SIGHUP) << session.wait_status;
 }
 
+// With SIGHUP ignored, as nohup starts a program, a terminal that goes
+// away is the end of the input wherever it comes: status 1 and nothing on
+// standard error, although the closing newline has nowhere to go.
 TEST_F(Signals, ClosedTerminalWithHangupIgnoredIsTheEndOfInput)
 {
-    launch_options options;
-    options.hangup_ignored = true;
-    start(options);
-    close(session.master);
-    session.master = -1;
-    ASSERT_TRUE(wait_for_exit(session)) << "still running";
-    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    const struct {
+        const char* when;
+        std::string keys;
+        std::string shown;
+    } moments[] = {
+        {"at the first prompt", "", expected::bits_line},
+        {"in an entry", "6", expected::bits_line + "6"},
+        {"after a pass", "8\r16\r640\r480\ry", expected::question + "y\r\n" + expected::bits_line},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.when);
+        FILE* errors = tmpfile();
+        ASSERT_NE(errors, nullptr);
+        launch_options options;
+        options.hangup_ignored = true;
+        options.error_fd = fileno(errors);
+        start(options);
+        type(session, moment.keys);
+        ASSERT_TRUE(wait_for_output(session, moment.shown)) << session.output;
+        close(session.master);
+        session.master = -1;
+        ASSERT_TRUE(wait_for_exit(session)) << "still running";
+        EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+        std::rewind(errors);
+        std::string said;
+        for (int c; (c = std::fgetc(errors)) != EOF;)
+            said += static_cast<char>(c);
+        std::fclose(errors);
+        EXPECT_EQ(said, "");
+        finish(session);
+    }
 }
 
 } // namespace
