@@ -12,18 +12,45 @@ mkdir -p "$work"
 failures=0
 passes=0
 
+# Wine itself now and then fails to start a program ("wine client error:0:
+# recvmsg: Connection reset by peer"): its own words on standard error, and
+# not a byte from the program. Such a run is tried again, at most twice,
+# and said; any other run counts as it is.
+wine_failed_to_start() {
+  local output=$1 errors=$2
+  grep -qE '^wine( client error|: )' "$errors" && ! grep -q '^screenmem: ' "$errors" &&
+    { [ ! -f "$output" ] || [ ! -s "$output" ]; }
+}
+# run_wine NAME INPUT OUTPUT ERRORS: the Windows program's status.
+run_wine() {
+  local name=$1 input=$2 output=$3 errors=$4 status try
+  for try in 1 2 3; do
+    status=0
+    wine "$windows" <"$input" >"$output" 2>"$errors" || status=$?
+    wine_failed_to_start "$output" "$errors" || break
+    echo "note: $name: wine failed to start the program (try $try of 3): $(head -1 "$errors")" >&2
+  done
+  return "$status"
+}
+
 compare() {
   local name=$1 input=$2
-  local ours theirs ours_status=0 theirs_status=0
+  local ours_status=0 theirs_status=0
   printf '%s' "$input" >"$work/$name.in"
-  wine "$windows" <"$work/$name.in" >"$work/$name.windows" 2>/dev/null || ours_status=$?
+  run_wine "$name" "$work/$name.in" "$work/$name.windows" "$work/$name.wine-errors" || ours_status=$?
   "$linux" <"$work/$name.in" >"$work/$name.linux" || theirs_status=$?
-  if cmp -s "$work/$name.windows" "$work/$name.linux" && [ "$ours_status" = "$theirs_status" ]; then
+  # The program always writes its first prompt: a case without its output
+  # never passes, whatever the Linux build did.
+  if [ -s "$work/$name.windows" ] && cmp -s "$work/$name.windows" "$work/$name.linux" && [ "$ours_status" = "$theirs_status" ]; then
     echo "ok: $name (status $ours_status, $(wc -c <"$work/$name.linux") bytes)"
     passes=$((passes + 1))
   else
-    echo "FAILED: $name: status $ours_status against $theirs_status" >&2
+    echo "FAILED: $name: status $ours_status against $theirs_status, $(wc -c <"$work/$name.windows") bytes against $(wc -c <"$work/$name.linux")" >&2
     cmp "$work/$name.windows" "$work/$name.linux" >&2 || true
+    if [ -s "$work/$name.wine-errors" ]; then
+      echo "standard error under wine:" >&2
+      head -20 "$work/$name.wine-errors" >&2
+    fi
     failures=$((failures + 1))
   fi
 }
@@ -55,16 +82,23 @@ check() {
   if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
 }
 status=0
-printf '8\n16\n640\n480\nn\n' | wine "$windows" >/dev/full 2>"$work/full.err" || status=$?
+printf '8\n16\n640\n480\nn\n' >"$work/full.in"
+run_wine "a full disk" "$work/full.in" /dev/full "$work/full.err" || status=$?
 check "a full disk: status 1" test "$status" = 1
 check "a full disk: the reason on standard error" grep -q '^screenmem: cannot write the output: .' "$work/full.err"
 awk 'BEGIN { for (i = 0; i < 2000; i++) printf "8\n16\n640\n480\ny\n" }' >"$work/many.in"
 set +o pipefail
-wine "$windows" <"$work/many.in" 2>"$work/broken.err" | head -c 10 >/dev/null
-status=${PIPESTATUS[0]}
+for try in 1 2 3; do
+  wine "$windows" <"$work/many.in" 2>"$work/broken.err" | head -c 10 >"$work/broken.out"
+  status=${PIPESTATUS[0]}
+  wine_failed_to_start "$work/broken.out" "$work/broken.err" || break
+  echo "note: a broken pipe: wine failed to start the program (try $try of 3): $(head -1 "$work/broken.err")" >&2
+done
 set -o pipefail
+check "a broken pipe: the program's first bytes" test -s "$work/broken.out"
 check "a broken pipe: status 1" test "$status" = 1
 check "a broken pipe: nothing on standard error" test ! -s "$work/broken.err"
+[ ! -s "$work/broken.err" ] || head -20 "$work/broken.err" >&2
 
 echo "windows pipes: $passes passed, $failures failed"
 exit $((failures > 0))
