@@ -251,4 +251,73 @@ TEST_F(TerminalTest, EscapeSequencesEnterNothing)
     }
 }
 
+// With the keys from a pipe, the terminal is only where the output goes:
+// its modes stay as they are, here without the newline mapping, so the
+// screen gets the program's bytes as they are, and the modes are the
+// same after.
+TEST_F(TerminalTest, KeysFromAPipeLeaveTheTerminalsModesAlone)
+{
+    for (tcflag_t cleared : {tcflag_t{ONLCR}, tcflag_t{OPOST}}) {
+        SCOPED_TRACE(cleared == ONLCR ? "stty -onlcr" : "stty -opost");
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        const std::string typed = "8\n16\n640\n480\nn\n";
+        ASSERT_EQ(write(keys[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        close(keys[1]);
+        launch_options options;
+        options.input_fd = keys[0];
+        static tcflag_t flag;
+        flag = cleared;
+        options.set_modes_before = [](termios& modes) { modes.c_oflag &= ~flag; };
+        session = start_on_terminal(options);
+        before = session.modes_before;
+        close(keys[0]);
+        ASSERT_GT(session.pid, 0);
+        expect_exit(0);
+        EXPECT_EQ(session.output, expected::typical_pass + "n");
+        EXPECT_EQ(terminal_modes(session).c_oflag & cleared, 0u);
+        finish(session);
+    }
+}
+
+// Keys of a few terminal types send strings of other forms than ESC [ or
+// ESC O sequences; their bytes are keys as they come, which the manual
+// spells out: typed into the width's entry, they leave on screen what each
+// row says.
+TEST_F(TerminalTest, KeysOfOtherFormsAreTheirBytes)
+{
+    const struct {
+        const char* what;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"an 8-bit CSI (0x9B), as xterm-8bit sends it",
+         "1\x9b"
+         "2~3\r",
+         "123"},
+        {"ESC and a byte other than [ or O (interix F1, ESC F 1)",
+         "1\x1b"
+         "F12\r",
+         "112"},
+        {"another control prefix (a Data General key, RS 1)",
+         "2\x1e"
+         "13\r",
+         "213"},
+        {"ESC [ alone (a key that stops part-way into a sequence)", "4\x1b[56\r", "4"},
+        {"a string that holds BS", "12\b3\r", "12" + expected::erase + "3"},
+        {"a string that holds CR", "7\r", "7"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        start();
+        type(session, "8\r16\r" + row.keys);
+        ASSERT_TRUE(wait_for_output(session, with_crlf(expected::prompt_height))) << session.output;
+        EXPECT_NE(session.output.find(with_crlf(expected::prompt_width + row.shown + expected::prompt_height)), std::string::npos)
+            << testing::PrintToString(session.output);
+        type(session, "480\rn");
+        expect_exit(0);
+        finish(session);
+    }
+}
+
 } // namespace

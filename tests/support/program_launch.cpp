@@ -14,7 +14,7 @@
     // Ten of the ending signals dump core: not here.
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    dup2(session.slave, 0);
+    dup2(options.input_fd >= 0 ? options.input_fd : session.slave, 0);
     dup2(options.output_fd >= 0 ? options.output_fd : session.slave, 1);
     dup2(options.error_fd >= 0 ? options.error_fd : session.slave, 2);
     if (options.nonblocking)

@@ -32,7 +32,9 @@ struct launch_options {
     // Written to the terminal before the program runs, as keys a person
     // typed too early.
     std::string typed_before_start;
-    // Where standard output and error go instead of the terminal.
+    // Where standard input, output and error come from and go instead of
+    // the terminal.
+    int input_fd = -1;
     int output_fd = -1;
     int error_fd = -1;
     // Started as nohup starts a program.
