@@ -38,6 +38,8 @@ const entry_case cases[] = {
     // Backspace with nothing on screen does nothing.
     {5, 65535, "12\b\b\b4\r", 4, "12\b \b\b \b4"},
     {5, 65535, "\b\b1\r", 1, "1"},
+    // A zero typed and erased leaves the screen and frees its place.
+    {2, 64, "0\b64\r", 64, "0\b \b64"},
     // After a Backspace the value is what the screen spells, also at the top.
     {5, 65535, "65535\b\r", 6553, "65535\b \b"},
     {8, 33554432, "33554432\b\r", 3355443, "33554432\b \b"},

@@ -204,13 +204,14 @@ TEST_F(TerminalTest, YesRepeatsAndEnterAfterItEntersZero)
 }
 
 // The editing and function keys as terminals send them: CSI and SS3 forms,
-// with modifiers, the Linux console's F1-F5 and the bracketed-paste
-// markers.
+// with modifiers, rxvt's shifted editing keys (ended by $), the Linux
+// console's F1-F5 and the bracketed-paste markers.
 const char* const escape_sequences[] = {
     "\x1b[A",    "\x1b[B",    "\x1b[C",     "\x1b[D",     "\x1b[H",   "\x1b[F",   "\x1bOH",    "\x1bOF",    "\x1b[1~",
     "\x1b[4~",   "\x1b[2~",   "\x1b[3~",    "\x1b[5~",    "\x1b[6~",  "\x1bOP",   "\x1bOQ",    "\x1bOR",    "\x1bOS",
     "\x1b[15~",  "\x1b[17~",  "\x1b[18~",   "\x1b[19~",   "\x1b[20~", "\x1b[21~", "\x1b[23~",  "\x1b[24~",  "\x1b[1;5C",
-    "\x1b[1;2A", "\x1b[3;5~", "\x1b[15;2~", "\x1b[24;8~", "\x1b[[A",  "\x1b[[E",  "\x1b[200~", "\x1b[201~",
+    "\x1b[1;2A", "\x1b[3;5~", "\x1b[15;2~", "\x1b[24;8~", "\x1b[[A",  "\x1b[[E",  "\x1b[200~", "\x1b[201~", "\x1b[2$",
+    "\x1b[3$",   "\x1b[5$",   "\x1b[6$",    "\x1b[7$",    "\x1b[8$",
 };
 
 std::string with_crlf(const std::string& text)
@@ -247,6 +248,27 @@ TEST_F(TerminalTest, EscapeSequencesEnterNothing)
         }
         expect_exit(0);
         EXPECT_EQ(session.output, with_crlf(wanted));
+        finish(session);
+    }
+}
+
+// Ctrl-J (code 10) is no Enter on a terminal, typed or arriving with the
+// digits around it in one read: 1, Ctrl-J, 6 and Enter enter 16 at the
+// same prompt.
+TEST_F(TerminalTest, CtrlJDoesNotEndAnEntry)
+{
+    for (bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "in one read" : "typed key by key");
+        start();
+        for (const std::string& keys : pasted ? std::vector<std::string>{"1\n6\r"} : std::vector<std::string>{"1", "\n", "6", "\r"}) {
+            type(session, keys);
+            if (!pasted)
+                read_for(session, 20);
+        }
+        ASSERT_TRUE(wait_for_output(session, with_crlf(expected::prompt_colors))) << session.output;
+        EXPECT_EQ(session.output, with_crlf(expected::prompt_bits + "16" + expected::prompt_colors));
+        type(session, "16\r640\r480\rn");
+        expect_exit(0);
         finish(session);
     }
 }
