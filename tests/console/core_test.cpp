@@ -56,6 +56,29 @@ TEST(ConsoleCore, PipedPassesInReadsOfAnySize)
     expect_in_reads_of_any_size(setup, wanted);
 }
 
+// A long read, then a short one that holds 8 to 15 bytes of a long line,
+// whose end comes in a later read or never: the same entries and text as
+// the same bytes in one read. The bytes that the long read left in the
+// input buffer, line ends among them, never count.
+TEST(ConsoleCore, AShortReadAfterALongOneTakesOnlyItsOwnBytes)
+{
+    const std::string passes = "8\n16\n640\n480\ny\n8\n16\n640\n480\ny\n";
+    const std::string long_line = "6400000000000000";
+    for (std::size_t short_read = 8; short_read <= 15; ++short_read)
+        for (bool line_ends : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "a read of " << short_read << " bytes of the line, "
+                                            << (line_ends ? "its end later" : "no end"));
+            fake_platform setup;
+            setup.input = passes + long_line + (line_ends ? "\n16\n640\n480\nn\n" : "");
+            session_result in_one_read = run_session(setup);
+            setup.read_sizes = {passes.size(), short_read, 1};
+            session_result in_parts = run_session(setup);
+            EXPECT_EQ(in_parts.written, in_one_read.written);
+            EXPECT_EQ(in_parts.exit_status, in_one_read.exit_status);
+            EXPECT_EQ(in_one_read.exit_status, line_ends ? 0 : 1);
+        }
+}
+
 // Escape sequences and the erase key split across reads anywhere.
 TEST(ConsoleCore, TerminalKeysInReadsOfAnySize)
 {

@@ -20,8 +20,9 @@ platform_input platform_read(input_kind /*kind*/, char* bytes, std::size_t size)
     fake_platform& platform = the_platform();
     if (platform.continues_before.erase(platform.reads) > 0)
         return {0, true, 0};
+    std::size_t wanted = platform.reads < platform.read_sizes.size() ? platform.read_sizes[platform.reads] : platform.read_size;
     ++platform.reads;
-    std::size_t part = std::min({size, platform.read_size, platform.input.size() - platform.next});
+    std::size_t part = std::min({size, wanted, platform.input.size() - platform.next});
     platform.input.copy(bytes, part, platform.next);
     platform.next += part;
     return {part, false, 0};

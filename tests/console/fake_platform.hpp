@@ -9,12 +9,15 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 struct fake_platform {
     screenmem::input_kind kind = screenmem::input_kind::lines;
     int erase_key = -1;
     std::string input;
     std::size_t read_size = 4096;
+    // The sizes of the first reads, one each, before read_size takes over.
+    std::vector<std::size_t> read_sizes;
     // Before these reads (counted from 0) a continue wants the line
     // written again.
     std::set<std::size_t> continues_before;
