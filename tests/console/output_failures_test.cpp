@@ -2,8 +2,11 @@
 // terminal, a broken pipe, a full disk.
 #include "tests/console/program_on_terminal.hpp"
 
+#include "tests/support/process_probe.hpp"
+
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <thread>
 
 namespace {
@@ -69,16 +72,79 @@ TEST_F(OutputFailures, ANonBlockingTerminalIsWaitedFor)
     EXPECT_TRUE(same_modes(before, terminal_modes(session)));
 }
 
+// screenmem | head -c 20, with the keys from the terminal; also with
+// SIGPIPE blocked in the mask the program inherits, where the write fails
+// with EPIPE and the signal waits.
 TEST_F(OutputFailures, BrokenPipeRestoresTheModesThenEndsBySigpipe)
 {
-    // screenmem | head -c 20, with the keys from the terminal.
-    int output = start_writing_to_a_pipe();
-    ASSERT_GE(output, 0);
-    char head[20];
-    ASSERT_EQ(read(output, head, sizeof head), static_cast<ssize_t>(sizeof head));
-    close(output);
-    type(session, "8\r16\r");
-    expect_killed_by(SIGPIPE);
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "SIGPIPE blocked at start" : "SIGPIPE at its default");
+        launch_options options;
+        options.blocked_signal = blocked ? SIGPIPE : 0;
+        int output = start_writing_to_a_pipe(options);
+        ASSERT_GE(output, 0);
+        char head[20];
+        ASSERT_EQ(read(output, head, sizeof head), static_cast<ssize_t>(sizeof head));
+        close(output);
+        type(session, "8\r16\r");
+        expect_killed_by(SIGPIPE);
+        finish(session);
+    }
+}
+
+// Output that waits for room in a full pipe, with the keys from the
+// terminal, while the program is stopped and continued: every byte still
+// comes out, the line on screen written again after the continue, with no
+// failure and status 0. The same where the pipe is non-blocking and the
+// program waits for room itself.
+TEST_F(OutputFailures, OutputThatWaitsSurvivesAStop)
+{
+    for (bool nonblocking : {false, true}) {
+        SCOPED_TRACE(nonblocking ? "a non-blocking pipe" : "a blocking pipe");
+        launch_options options;
+        options.as_job = true;
+        int output[2];
+        ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+        if (nonblocking)
+            fcntl(output[1], F_SETFL, fcntl(output[1], F_GETFL) | O_NONBLOCK);
+        options.output_fd = output[1];
+        session = start_on_terminal(options);
+        close(output[1]);
+        before = session.modes_before;
+        std::string written;
+        char bytes[65536];
+        while (written.find(expected::bits_line) == std::string::npos) {
+            ssize_t n = read(output[0], bytes, sizeof bytes);
+            ASSERT_GT(n, 0);
+            written.append(bytes, static_cast<std::size_t>(n));
+        }
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        constexpr int passes = 300;
+        std::string keys;
+        for (int pass = 0; pass < passes; ++pass)
+            keys += "8\r16\r640\r480\r" + std::string(pass < passes - 1 ? "y" : "n");
+        type(session, keys);
+        // The pipe fills and the program waits for room; then the stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        EXPECT_TRUE(same_modes(before, terminal_modes(session))) << "stopped in single-key modes";
+        kill(session.program, SIGCONT);
+        for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;)
+            written.append(bytes, static_cast<std::size_t>(n));
+        close(output[0]);
+        ASSERT_TRUE(wait_for_exit(session));
+        EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+        EXPECT_EQ(session.output.find("cannot"), std::string::npos) << session.output;
+        std::size_t reports = 0;
+        for (std::size_t at = written.find(expected::typical_report); at != std::string::npos;
+             at = written.find(expected::typical_report, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, static_cast<std::size_t>(passes));
+        EXPECT_EQ(written.back(), 'n');
+        EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+        finish(session);
+    }
 }
 
 TEST_F(OutputFailures, FailedWriteRestoresTheModesAndSaysWhy)

@@ -59,12 +59,11 @@ class ProgramOnTerminal : public testing::Test {
     }
     // Starts the program with its standard output on a pipe and returns
     // the pipe's read end, for the test to read or to close.
-    int start_writing_to_a_pipe()
+    int start_writing_to_a_pipe(launch_options options = {})
     {
         int output[2];
         if (pipe2(output, O_CLOEXEC) != 0)
             return -1;
-        launch_options options;
         options.output_fd = output[1];
         session = start_on_terminal(options);
         close(output[1]);

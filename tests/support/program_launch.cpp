@@ -21,8 +21,15 @@
         fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     if (options.hangup_ignored)
         signal(SIGHUP, SIG_IGN);
-    if (options.ignored_signal != 0)
-        signal(options.ignored_signal, SIG_IGN);
+    for (int ignored : {options.ignored_signal, options.also_ignored_signal})
+        if (ignored != 0)
+            signal(ignored, SIG_IGN);
+    if (options.blocked_signal != 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, options.blocked_signal);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
     signal(SIGPIPE, SIG_DFL);
     if (options.preload) {
         setenv("LD_PRELOAD", options.preload, 1);

@@ -39,8 +39,11 @@ struct launch_options {
     int error_fd = -1;
     // Started as nohup starts a program.
     bool hangup_ignored = false;
-    // Started with this signal ignored too (0: none).
+    // Started with these signals ignored too (0: none).
     int ignored_signal = 0;
+    int also_ignored_signal = 0;
+    // Started with this signal blocked in the inherited mask (0: none).
+    int blocked_signal = 0;
     // Run under strace, which writes the program's sigaction calls here.
     const char* signal_actions_file = nullptr;
     // Started by a stand-in for a job-control shell, as a job of its own in
