@@ -12,6 +12,9 @@ namespace {
 
 class JobControl : public ProgramOnTerminal {
   protected:
+    // SIGSTOP, the shell's modes put back as a shell does, SIGCONT: the
+    // single-key modes again and the prompt written again.
+    void continue_after_sigstop(const launch_options& options);
     // Types 8 at the first prompt and stops the program with signal_number;
     // true once it is stopped.
     bool type_8_and_stop(int signal_number)
@@ -253,9 +256,22 @@ TEST_F(JobControl, AContinueNoticesInputFlagsChangedWhileStopped)
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
 }
 
+// Also with SIGCONT blocked in the mask the program inherits: the wait
+// for a key still lets it in.
 TEST_F(JobControl, ContinueAfterAStopItCouldNotSeePutsTheModesBack)
 {
-    start();
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "SIGCONT blocked at start" : "SIGCONT at its default");
+        launch_options options;
+        options.blocked_signal = blocked ? SIGCONT : 0;
+        continue_after_sigstop(options);
+        finish(session);
+    }
+}
+
+void JobControl::continue_after_sigstop(const launch_options& options)
+{
+    start(options);
     kill(session.program, SIGSTOP);
     ASSERT_TRUE(wait_for_stop(session));
     // What a shell does when one of its jobs stops.
@@ -287,7 +303,38 @@ TEST_F(JobControl, ContinuedInTheBackgroundItLeavesTheModesAlone)
     ASSERT_TRUE(give_terminal_to_job(session));
     kill(session.program, SIGCONT);
     ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+    // Back in the foreground the line is written again, once; a stray
+    // continue after that writes nothing.
+    ASSERT_TRUE(wait_for_output(session, ":8\r\n" + expected::bits_line + "8"));
+    read_for(session, 100);
+    std::size_t written = session.output.size();
+    kill(session.program, SIGCONT);
+    read_for(session, 200);
+    EXPECT_EQ(session.output.substr(written), "");
     end_typical_pass("\r16\r640\r480\rn");
+    EXPECT_EQ(count_of(session.output, expected::bits_line + "8"), 2u) << session.output;
+}
+
+// In the background with SIGTTIN and SIGTTOU ignored, a read of the
+// terminal fails with EIO instead of stopping the program: that is the end
+// of the input, as a hang-up is. No message, the closing newline and
+// status 1, and the modes as found.
+TEST_F(JobControl, AReadThatFailsWithEioIsTheEndOfTheInput)
+{
+    launch_options options;
+    options.as_job = true;
+    options.ignored_signal = SIGTTIN;
+    options.also_ignored_signal = SIGTTOU;
+    start(options);
+    type(session, "8");
+    ASSERT_TRUE(wait_for_output(session, ":8"));
+    ASSERT_TRUE(take_terminal_back(session));
+    // A key wakes the wait; its read in the background fails.
+    type(session, "1");
+    ASSERT_TRUE(wait_for_exit(session)) << "still running";
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    EXPECT_EQ(session.output, "\r\n" + expected::bits_line + "8\r\n") << testing::PrintToString(session.output);
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
 }
 
 // screenmem &, keys typed while it waits for the terminal, then fg: those
