@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -335,6 +338,60 @@ TEST_F(JobControl, AReadThatFailsWithEioIsTheEndOfTheInput)
     EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
     EXPECT_EQ(session.output, "\r\n" + expected::bits_line + "8\r\n") << testing::PrintToString(session.output);
     EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+}
+
+// A continue that lands after the program's last look for a line to
+// write again and before its wait for a key: held there by a preloaded
+// pselect, not by timing. After a stop the program saw (SIGTSTP), with a
+// key typed before the wait, and after one it could not see (SIGSTOP, the
+// shell's modes put back), the line is written again before the key.
+TEST_F(JobControl, AContinueJustBeforeTheWaitIsNotLost)
+{
+    for (int stop_signal : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(strsignal(stop_signal));
+        int held[2], go[2];
+        ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+        // The program's ends, open across its exec.
+        fcntl(held[1], F_SETFD, 0);
+        fcntl(go[0], F_SETFD, 0);
+        const std::string setting = "SCREENMEM_HOLD_PSELECT=" + std::to_string(held[1]) + "," + std::to_string(go[0]);
+        launch_options options;
+        options.as_job = true;
+        options.preload = SCREENMEM_HELD_PSELECT;
+        options.preload_setting = setting.c_str();
+        session = start_on_terminal(options);
+        before = session.modes_before;
+        close(held[1]);
+        close(go[0]);
+        pollfd holding{held[0], POLLIN, 0};
+        ASSERT_EQ(poll(&holding, 1, 10000), 1) << "never held at its wait";
+        char byte = 0;
+        ASSERT_EQ(read(held[0], &byte, 1), 1);
+        ASSERT_TRUE(wait_for_output(session, expected::bits_line));
+        kill(session.program, stop_signal);
+        ASSERT_TRUE(wait_for_stop(session));
+        if (stop_signal == SIGSTOP)
+            tcsetattr(session.slave, TCSANOW, &before);
+        kill(session.program, SIGCONT);
+        if (stop_signal == SIGTSTP) {
+            ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+            type(session, "8");
+        }
+        ASSERT_EQ(write(go[1], "g", 1), 1);
+        if (stop_signal == SIGSTOP) {
+            ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+            type(session, "8");
+        }
+        ASSERT_TRUE(wait_for_output(session, ":8"));
+        read_for(session, 100);
+        EXPECT_EQ(session.output, "\r\n" + expected::bits_line + "\r\n" + expected::bits_line + "8")
+            << testing::PrintToString(session.output);
+        end_typical_pass("\r16\r640\r480\rn");
+        close(held[0]);
+        close(go[1]);
+        finish(session);
+    }
 }
 
 // screenmem &, keys typed while it waits for the terminal, then fg: those

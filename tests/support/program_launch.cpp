@@ -33,6 +33,8 @@
     signal(SIGPIPE, SIG_DFL);
     if (options.preload) {
         setenv("LD_PRELOAD", options.preload, 1);
+        if (options.preload_setting)
+            putenv(const_cast<char*>(options.preload_setting));
         // A sanitized program wants its own runtime first; the preload
         // wraps one call of the C library and nothing of the sanitizer.
         std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";

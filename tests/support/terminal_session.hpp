@@ -55,8 +55,10 @@ struct launch_options {
     void (*set_modes_before)(termios& modes) = nullptr;
     // The terminal left non-blocking by whoever started the program.
     bool nonblocking = false;
-    // A shared library preloaded into the program (LD_PRELOAD).
+    // A shared library preloaded into the program (LD_PRELOAD), and one
+    // variable, NAME=VALUE, for it.
     const char* preload = nullptr;
+    const char* preload_setting = nullptr;
 };
 
 terminal_session start_on_terminal(const launch_options& options = {});
