@@ -1,12 +1,24 @@
 #include "tests/calculator/fake_port.hpp"
 
+#include <cstring>
+
 namespace {
+
+constexpr char guard_byte = '#';
+
+bool guard_intact(const typed_keys& typing)
+{
+    for (std::size_t i = 0; i < typed_keys::guard; ++i)
+        if (typing.buffer[typing.capacity + i] != guard_byte)
+            return false;
+    return true;
+}
 
 void flush(void* context)
 {
     auto& typing = *static_cast<typed_keys*>(context);
-    typing.overrun = typing.overrun || typing.used > sizeof typing.buffer;
-    typing.flushed.append(typing.buffer, typing.used < sizeof typing.buffer ? typing.used : sizeof typing.buffer);
+    typing.overrun = typing.overrun || typing.used > typing.capacity || !guard_intact(typing);
+    typing.flushed.append(typing.buffer, typing.used < typing.capacity ? typing.used : typing.capacity);
     typing.used = 0;
 }
 
@@ -39,5 +51,8 @@ void answer_taken(void* context)
 
 screenmem::console_port fake_port(typed_keys& typing)
 {
-    return screenmem::console_port{&typing, read_keys, answer_taken, typing.buffer, sizeof typing.buffer, &typing.used, flush};
+    if (typing.capacity > typed_keys::largest_capacity)
+        typing.capacity = typed_keys::largest_capacity;
+    std::memset(typing.buffer + typing.capacity, guard_byte, typed_keys::guard);
+    return screenmem::console_port{&typing, read_keys, answer_taken, typing.buffer, typing.capacity, &typing.used, flush};
 }

@@ -1,6 +1,7 @@
 // A console port that types a fixed string of keys and records every byte
 // the calculator writes, echoes included, as the console would show them.
-// Its buffer is small, so that the text passes through many flushes.
+// Its buffer is small unless told otherwise, so that the text passes
+// through many flushes; guard bytes after its room show a write beyond it.
 #pragma once
 
 #include "calculator/console_port.hpp"
@@ -14,14 +15,16 @@ struct typed_keys {
     std::size_t span = 3;
     std::string flushed;
     int answers_taken = 0;
-    char buffer[7] = {};
+    // The buffer's room, up to largest_capacity.
+    std::size_t capacity = 7;
+    static constexpr std::size_t largest_capacity = 4096;
+    static constexpr std::size_t guard = 64;
+    char buffer[largest_capacity + guard] = {};
     std::size_t used = 0;
     bool overrun = false; // more was put in the buffer than it holds
     // Everything written so far, the buffer included.
-    std::string written() const
-    {
-        return flushed + std::string(buffer, used < sizeof buffer ? used : sizeof buffer) + (overrun ? "[overrun]" : "");
-    }
+    std::string written() const { return flushed + std::string(buffer, used < capacity ? used : capacity) + (overrun ? "[overrun]" : ""); }
 };
 
+// Lays the guard after the buffer's room; call once capacity is set.
 screenmem::console_port fake_port(typed_keys& typing);

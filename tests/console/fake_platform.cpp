@@ -18,8 +18,10 @@ platform_start platform_open()
 platform_input platform_read(input_kind /*kind*/, char* bytes, std::size_t size)
 {
     fake_platform& platform = the_platform();
-    if (platform.continues_before.erase(platform.reads) > 0)
+    if (platform.continues_before.erase(platform.reads) > 0) {
+        platform.continued_at.push_back(platform.written.size());
         return {0, true, 0};
+    }
     std::size_t wanted = platform.reads < platform.read_sizes.size() ? platform.read_sizes[platform.reads] : platform.read_size;
     ++platform.reads;
     std::size_t part = std::min({size, wanted, platform.input.size() - platform.next});

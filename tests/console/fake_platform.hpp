@@ -27,6 +27,8 @@ struct fake_platform {
     std::size_t next = 0;
     std::size_t reads = 0;
     std::string written;
+    // How much was written when each continue came.
+    std::vector<std::size_t> continued_at;
     bool closed = false;
     bool close_saw_write_failed = false;
 };

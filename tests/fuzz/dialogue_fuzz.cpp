@@ -1,7 +1,10 @@
-// The whole dialogue over any byte stream, ended the way the program ends
-// when its input runs out: it returns, writes only printable ASCII, 8, 10
-// and 13, and every figure of a report is finite and non-negative.
+// The whole dialogue over any byte stream, through a port of any buffer
+// size up to the console's own, ended the way the program ends when its
+// input runs out: it returns, writes nothing beyond the buffer's room,
+// only printable ASCII, 8, 10 and 13, and every figure of a report is
+// finite and non-negative.
 #include "calculator/dialogue.hpp"
+#include "console/console.hpp"
 #include "tests/calculator/fake_port.hpp"
 
 #include <cmath>
@@ -30,10 +33,19 @@ void check_figure(const char* text)
 
 } // namespace
 
+// The first byte chooses the port's buffer: odd, as large as the
+// console's own, where a report fits whole; even, 1 to 128 bytes.
+constexpr std::size_t console_buffer = sizeof(console_session::output);
+static_assert(console_buffer <= typed_keys::largest_capacity);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    typed_keys typing{std::string(reinterpret_cast<const char*>(data), size)};
+    if (size == 0)
+        return 0;
+    typed_keys typing{std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
+    typing.capacity = data[0] % 2 == 1 ? console_buffer : 1 + data[0] / 2;
     int status = run_dialogue(fake_port(typing));
+    require(!typing.overrun);
     require(status == 0 || status == 1);
     if (status == 0)
         require(typing.next > 0 && std::strchr("Nn", typing.keys[typing.next - 1]) != nullptr);
