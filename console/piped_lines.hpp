@@ -85,20 +85,24 @@ inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byt
     return byte == delete_key ? key_backspace : byte;
 }
 
+// How many bytes plain_line_keys reads, and so must have been read, and
+// how many keys it may store at keys.
+inline constexpr std::size_t plain_line_reach = 16;
+
 // A line's keys, eight bytes at a time, where the state is plain (neither
-// after a CR nor dropping) and the line ends within the 16 bytes at bytes,
-// all of which are read: every byte then makes its key, and the line's
-// end the last. Returns how many bytes, and keys, the line has; 0, with
-// nothing done, where this does not hold and piped_key must take them one
-// by one. The same keys and state as piped_key gives: the test compares
-// the two. On a little-endian processor only, where the first byte is
-// the lowest.
-inline std::size_t plain_line_keys(line_state& lines, const char* bytes, std::uint8_t* keys)
+// after a CR nor dropping), at least plain_line_reach bytes were read
+// (available) and the line ends within them: every byte then makes its
+// key, and the line's end the last. Returns how many bytes, and keys, the
+// line has; 0, with nothing done, where this does not hold and piped_key
+// must take them one by one. The same keys and state as piped_key gives:
+// the test compares the two. On a little-endian processor only, where the
+// first byte is the lowest.
+inline std::size_t plain_line_keys(line_state& lines, const char* bytes, std::size_t available, std::uint8_t* keys)
 {
     using namespace piped_lines_detail;
     if constexpr (std::endian::native != std::endian::little)
         return 0;
-    if ((lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
+    if (available < plain_line_reach || (lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
         return 0;
     std::uint64_t first_bytes = 0;
     std::memcpy(&first_bytes, bytes, 8);
