@@ -160,12 +160,13 @@ key_span read_keys(void* context, bool with_echo)
         while ((session.lines.flags & line_state::dropping) != 0 && session.input_next != session.input_size)
             piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]));
         static_assert(sizeof session.ready >= plain_line_reach);
-        if (std::size_t count =
-                plain_line_keys(session.lines, session.input + session.input_next, session.input_size - session.input_next, session.ready);
-            count > 0) {
-            session.input_next += count;
-            return {session.ready, count};
-        }
+        std::size_t available = session.input_size - session.input_next;
+        if (available >= plain_line_reach)
+            if (std::size_t count = plain_line_keys(session.lines, session.input + session.input_next, available, session.ready);
+                count > 0) {
+                session.input_next += count;
+                return {session.ready, count};
+            }
     }
     return read_keys_the_long_way(session, with_echo);
 }
