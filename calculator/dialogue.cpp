@@ -81,8 +81,8 @@ bool has_screen_size(const screen_entries& screen)
 // inline, so that the compiler knows the pieces of each line's format
 // where it copies them.
 template <typename Run>
-[[gnu::always_inline]] inline void print_unit_line(const console_port& port, Run& run, const printed_figure& unit_figure,
-                                                   std::uint8_t reference_digits, format_for<printed_figure> format)
+[[gnu::always_inline]] constexpr void print_unit_line(const console_port& port, Run& run, const printed_figure& unit_figure,
+                                                      std::uint8_t reference_digits, format_for<printed_figure> format)
 {
     auto indent = static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure));
     print(port, run, "%s", "Or       ");
@@ -91,12 +91,38 @@ template <typename Run>
     print(port, run, format, unit_figure);
 }
 
-// The most that a report writes: its texts, with the spaces around the
-// first figure, the whole room of each figure, and the longest indents: a
-// figure has at most 14 integer digits and at least one.
-constexpr std::size_t longest_indent = 13;
-constexpr std::size_t report_room = (sizeof "\nIt takes" - 1) + (sizeof "  " - 1) + (sizeof "byte(s) to one screen.\n" - 1) +
-                                    3 * ((sizeof "Or       " - 1) + longest_indent + (sizeof " kilobytes.\n" - 1)) + 4 * six_decimals_size;
+struct report_figures {
+    printed_figure size;
+    printed_figure kilobytes;
+    printed_figure megabytes;
+    printed_figure gigabytes;
+};
+
+// The report's lines, for either kind of run, or counted. Always inline,
+// so that the compiler knows the pieces of each text where it copies
+// them: each line's format is written here.
+template <typename Run>
+[[gnu::always_inline]] constexpr void print_report_lines(const console_port& port, Run& run, const report_figures& figures)
+{
+    std::uint8_t reference_digits = integer_digits(figures.size);
+    print(port, run, "%s", "\nIt takes");
+    print(port, run, " %lf ", figures.size);
+    print(port, run, "%s", "byte(s) to one screen.\n");
+    print_unit_line(port, run, figures.kilobytes, reference_digits, "%lf kilobytes.\n");
+    print_unit_line(port, run, figures.megabytes, reference_digits, "%lf megabytes.\n");
+    print_unit_line(port, run, figures.gigabytes, reference_digits, "%lf gigabytes.\n");
+}
+
+// The most that a report writes: its lines counted with the widest
+// indents, a size of the most integer digits (14) and unit figures of the
+// fewest (1), each figure by the whole room it is written into.
+constexpr std::size_t report_room = [] {
+    constexpr printed_figure widest_size{0, 0, 14 + 7};
+    constexpr printed_figure narrowest_unit{0, 0, 1 + 7};
+    room_count count;
+    print_report_lines(console_port{}, count, {widest_size, narrowest_unit, narrowest_unit, narrowest_unit});
+    return count.size;
+}();
 
 } // namespace
 
@@ -120,18 +146,11 @@ void print_report(const console_port& port, double screen_size)
     printed_figure megabytes = format_figure(unit_value);
     unit_value /= divisor;
     printed_figure gigabytes = format_figure(unit_value);
-    std::uint8_t reference_digits = integer_digits(size_figure);
+    const report_figures figures{size_figure, kilobytes, megabytes, gigabytes};
     // Always inline, as print is: for either kind of run.
     auto lines = [&](auto& run) __attribute__((always_inline))
     {
-        print(port, run, "%s", "\nIt takes");
-        print(port, run, " %lf ", size_figure);
-        print(port, run, "%s", "byte(s) to one screen.\n");
-        // Each line with its format written here, so that the compiler
-        // knows its pieces where they are copied.
-        print_unit_line(port, run, kilobytes, reference_digits, "%lf kilobytes.\n");
-        print_unit_line(port, run, megabytes, reference_digits, "%lf megabytes.\n");
-        print_unit_line(port, run, gigabytes, reference_digits, "%lf gigabytes.\n");
+        print_report_lines(port, run, figures);
     };
     in_a_run(port, report_room, lines);
 }

@@ -11,6 +11,7 @@
 #include "calculator/console_port.hpp"
 #include "calculator/six_decimals.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -37,14 +38,35 @@ inline void end_run(const console_port& port, const text_run& run)
 
 // A run that was sure of its room when it started, enough for all of its
 // outputs: none of them tests the room or can flush, so each is a copy.
+// A Debug build keeps where the room ends and stops the program at an
+// output that would pass it.
 struct room_run {
     char* buffer;
     std::size_t used;
+#ifndef NDEBUG
+    std::size_t end;
+#endif
 };
 inline void end_run(const console_port& port, const room_run& run)
 {
     *port.used = run.used;
 }
+[[gnu::always_inline]] inline void within_room([[maybe_unused]] const room_run& run, [[maybe_unused]] std::size_t size)
+{
+#ifndef NDEBUG
+    if (size > run.end - run.used)
+        std::abort();
+#endif
+}
+
+// What a run of outputs can write at the most: a run that counts instead
+// of writing, each text by its length and each figure by the whole room
+// it is written into. Running the outputs of a report through it, with
+// the widest figures and indents, gives the report's room at compile
+// time, from the very texts that the report prints.
+struct room_count {
+    std::size_t size = 0;
+};
 
 // Calls body with a run for outputs of at most room bytes in all: a
 // room_run where the buffer has that room, as it has everywhere but near
@@ -53,7 +75,11 @@ inline void end_run(const console_port& port, const room_run& run)
 template <typename Body> [[gnu::always_inline]] inline void in_a_run(const console_port& port, std::size_t room, Body body)
 {
     if (port.capacity - *port.used >= room) [[likely]] {
+#ifndef NDEBUG
+        room_run run{port.buffer, *port.used, *port.used + room};
+#else
         room_run run{port.buffer, *port.used};
+#endif
         body(run);
         end_run(port, run);
     } else {
@@ -79,8 +105,13 @@ void put_text_in_parts(const console_port& port, const char* bytes, std::size_t 
 }
 [[gnu::always_inline]] inline void put_text(const console_port& /*port*/, room_run& run, const char* bytes, std::size_t size)
 {
+    within_room(run, size);
     std::memcpy(run.buffer + run.used, bytes, size);
     run.used += size;
+}
+constexpr void put_text(const console_port& /*port*/, room_count& run, const char* /*bytes*/, std::size_t size)
+{
+    run.size += size;
 }
 [[gnu::always_inline]] inline void put_text(const console_port& port, const char* bytes, std::size_t size)
 {
@@ -137,12 +168,12 @@ inline void put_argument(const console_port& port, text_run& run, std::uint8_t k
     put_key_in_parts(port, key);
     run = start_run(port);
 }
-template <typename Run> void put_argument(const console_port& port, Run& run, fixed_text text)
+template <typename Run> constexpr void put_argument(const console_port& port, Run& run, fixed_text text)
 {
     put_text(port, run, text.text, text.size);
 }
 template <typename Run, std::size_t size_with_end>
-void put_argument(const console_port& port, Run& run, const char (&literal)[size_with_end])
+constexpr void put_argument(const console_port& port, Run& run, const char (&literal)[size_with_end])
 {
     put_text(port, run, literal, size_with_end - 1);
 }
@@ -162,8 +193,13 @@ inline void put_argument(const console_port& port, text_run& run, const printed_
 // The room counts the whole room that a figure is written into.
 inline void put_argument(const console_port& /*port*/, room_run& run, const printed_figure& figure)
 {
+    within_room(run, six_decimals_size);
     write_figure(figure, run.buffer + run.used);
     run.used += figure.size;
+}
+constexpr void put_argument(const console_port& /*port*/, room_count& run, const printed_figure& /*figure*/)
+{
+    run.size += six_decimals_size;
 }
 
 } // namespace print_detail
@@ -212,8 +248,8 @@ template <typename... Args> struct format_for {
 // Prints format with its arguments: one output, in a run. Always inline,
 // so that the compiler knows each piece's length where it copies it.
 template <typename Run, typename... Args>
-[[gnu::always_inline]] inline void print(const console_port& port, Run& run, std::type_identity_t<format_for<Args...>> format,
-                                         const Args&... arguments)
+[[gnu::always_inline]] constexpr void print(const console_port& port, Run& run, std::type_identity_t<format_for<Args...>> format,
+                                            const Args&... arguments)
 {
     std::size_t piece = 0;
     auto put_piece = [&port, &run, &format, &piece] {
