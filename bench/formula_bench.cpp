@@ -1,5 +1,7 @@
 // bytes_per_screen on the program's own extended type against the same
-// formula written with x87 long double and logl, side by side.
+// formula written with x87 long double, side by side: its logarithm the
+// x87 unit's own instruction, fyl2x, inline (the strongest baseline), and
+// the C library's logl.
 #include "calculator/formula.hpp"
 
 #include <algorithm>
@@ -15,14 +17,42 @@ using namespace screenmem;
 
 namespace {
 
-double x87_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
+// The formula's steps in x87 long double, with the program's order of
+// operations and its roundings to double, on a given natural logarithm.
+template <long double (*ln)(long double)>
+double x87_formula(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
 {
-    long double ln_colors = logl(static_cast<double>(colors));
-    long double ln_2 = logl(2.0f);
+    long double ln_colors = ln(static_cast<double>(colors));
+    long double ln_2 = ln(2.0f);
     double bits_per_pixel = static_cast<double>(ln_colors / ln_2);
     double pixels_per_word = static_cast<double>(static_cast<long double>(word_bits) / bits_per_pixel);
     long double words_per_line = static_cast<long double>(width) / pixels_per_word;
     return static_cast<double>(words_per_line * static_cast<long double>(height));
+}
+
+// ln x as fyl2x computes it: ln 2 (fldln2) times log2 x, in one
+// instruction, with no call.
+inline long double fyl2x_ln(long double x)
+{
+    long double ln_2;
+    asm("fldln2" : "=t"(ln_2));
+    long double result;
+    asm("fyl2x" : "=t"(result) : "0"(x), "u"(ln_2) : "st(1)");
+    return result;
+}
+
+long double logl_ln(long double x)
+{
+    return logl(x);
+}
+
+double x87_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
+{
+    return x87_formula<fyl2x_ln>(word_bits, colors, width, height);
+}
+double logl_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
+{
+    return x87_formula<logl_ln>(word_bits, colors, width, height);
 }
 
 struct entry {
@@ -90,11 +120,14 @@ template <double (*formula)(std::uint32_t, std::uint32_t, std::uint32_t, std::ui
 }
 
 BENCHMARK(throughput<bytes_per_screen, false>)->Name("extended/throughput");
-BENCHMARK(throughput<x87_bytes_per_screen, false>)->Name("x87/throughput");
+BENCHMARK(throughput<x87_bytes_per_screen, false>)->Name("fyl2x/throughput");
+BENCHMARK(throughput<logl_bytes_per_screen, false>)->Name("logl/throughput");
 BENCHMARK(throughput<bytes_per_screen, true>)->Name("extended/throughput_near_powers");
-BENCHMARK(throughput<x87_bytes_per_screen, true>)->Name("x87/throughput_near_powers");
+BENCHMARK(throughput<x87_bytes_per_screen, true>)->Name("fyl2x/throughput_near_powers");
+BENCHMARK(throughput<logl_bytes_per_screen, true>)->Name("logl/throughput_near_powers");
 BENCHMARK(latency<bytes_per_screen>)->Name("extended/latency");
-BENCHMARK(latency<x87_bytes_per_screen>)->Name("x87/latency");
+BENCHMARK(latency<x87_bytes_per_screen>)->Name("fyl2x/latency");
+BENCHMARK(latency<logl_bytes_per_screen>)->Name("logl/latency");
 
 // Keeps each benchmark's median over its repetitions.
 struct ratio_reporter : benchmark::ConsoleReporter {
@@ -123,10 +156,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* measure : {"throughput", "throughput_near_powers", "latency"}) {
-        double ours = reporter.nanoseconds[std::string("extended/") + measure];
-        double x87 = reporter.nanoseconds[std::string("x87/") + measure];
-        if (ours > 0 && x87 > 0)
-            std::printf("ratio %s: extended %.1f ns / x87 long double %.1f ns (medians): %.2f\n", measure, ours, x87, ours / x87);
-    }
+    for (const char* baseline : {"fyl2x", "logl"})
+        for (const char* measure : {"throughput", "throughput_near_powers", "latency"}) {
+            double ours = reporter.nanoseconds[std::string("extended/") + measure];
+            double x87 = reporter.nanoseconds[std::string(baseline) + "/" + measure];
+            if (ours > 0 && x87 > 0)
+                std::printf("ratio %s against x87 with %s: extended %.1f ns / x87 long double %.1f ns (medians): %.2f\n", measure, baseline,
+                            ours, x87, ours / x87);
+        }
 }

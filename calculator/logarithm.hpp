@@ -14,15 +14,19 @@
 namespace screenmem {
 
 inline constexpr int log_fraction_bits = 120;
-// How far natural_log_fixed may stray from the exact logarithm, in units
-// of 2^-120. The series' sum s, in three pairs of terms, may be some four
-// units of 2^-64 short, which t^3 (below 2^-35.4) makes at most 2^-97.4;
-// the other truncations add about 2^-100. The largest error over every
-// colour count, which the exhaustive sweep measures, is 3,556,876 units
-// (about 2^-98.2). Rounding to 64 bits drops 56 bits or more, so this
-// slack above it still rounds correctly wherever the sweep proves the
-// rounding, while a dropped term or a spoilt constant shows as far more.
-inline constexpr double log_error_bound = 4e6;
+// How far natural_log_fixed strays from the exact logarithm, in units of
+// 2^-120, as measured: the exhaustive sweep (exhaustive_log_test) finds
+// the largest error over every colour count to be 3,556,876 units (about
+// 2^-98.2). This is that figure with a margin, which the tests hold the
+// error to, so that a change that makes it grow (a dropped term, a spoilt
+// constant) fails them. It is a measurement, not a proof. The bound that
+// the series argues is about twice it: the sum s, in three pairs of terms,
+// may be some four units of 2^-64 short, which t^3 (below 2^-35.4) makes
+// at most 2^-97.4, and the other truncations add about 2^-100, some 7.4
+// million units in all (doc/arithmetic.md). Neither is what the program's
+// correct rounding rests on: the sweep checks each colour count's rounded
+// logarithm against MPFR.
+inline constexpr double log_error_measured_limit = 4e6;
 
 // ln 2 times 2^120, rounded to the nearest integer.
 inline constexpr uint128 ln_2_fixed{0xb17217f7d1cf79u, 0xabc9e3b39803f2f7u};

@@ -2,13 +2,12 @@
 // it, worked out in the program's integer arithmetic so that no C
 // library's printf decides a digit.
 //
-// Inline, all of it: the report formats its four figures side by side
-// and writes each straight into the output. The writing itself stays one
-// routine out of line: four copies of it in the report are slower.
+// Inline, so that the report can format its four figures side by side
+// and write each straight into its output; the writing itself is one
+// routine out of line, which the four share.
 //
-// Not std::to_chars: its floating-point form lives in libstdc++.so
-// (start-up 1.8 times the floor), or linked in adds some 180 KB and still
-// loads libm.
+// Not std::to_chars: its floating-point form lives in the C++ library,
+// and the program loads the C library only.
 #pragma once
 
 #include "calculator/digit_count.hpp"
@@ -60,8 +59,8 @@ inline std::uint64_t millionths(double value)
     // Beyond 63 bits of shift (below 2^-11), the scaled value 32 bits down,
     // with the bits shifted out kept as its lowest bit: the rounding tells
     // only whether any is set, and its half lies above them. So every
-    // shift is one of 64 bits at most. (g++ makes the choice a branch; a
-    // report's figures lie above 2^-11 but for the smallest screens.)
+    // shift is one of 64 bits at most. A report's figures lie above 2^-11
+    // but for the smallest screens.
     bool far = shift > 63;
     std::uint64_t sticky = (scaled.low() << 32) != 0 ? 1 : 0;
     std::uint64_t high = far ? 0 : scaled.high();
@@ -150,7 +149,12 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     unsigned digits = figure.size - 7u;
     if (digits <= 8) {
         std::uint64_t low_eight = eight_digits(static_cast<std::uint32_t>(figure.integer_part));
-        // No shift by 64: the second word's part goes up by 1 and by the rest.
+        // The text is the low_eight word shifted right by bits, the places
+        // of the digits not printed, with the next word's first bytes moved
+        // up into the places freed: shifted left by 64 - bits. With eight
+        // digits bits is 0 and nothing may move up, but a shift by 64 is
+        // undefined; shifting by 1 and then by 63 - bits moves it by
+        // 64 - bits with each shift below 64, and gives 0 there.
         unsigned bits = 8u * (8u - digits);
         store_word(text, low_eight >> bits | (point_six << 1) << (63 - bits));
         store_word(text + 8, point_six >> bits);
@@ -161,6 +165,7 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     std::uint64_t high_six = six_digits(high);
     std::uint64_t low_eight = eight_digits(low);
     std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
+    // As above, over three words.
     unsigned bits = 8u * (14u - digits);
     store_word(text, words[0] >> bits | (words[1] << 1) << (63 - bits));
     store_word(text + 8, words[1] >> bits | (words[2] << 1) << (63 - bits));

@@ -107,7 +107,7 @@ TEST(Logarithm, StaysWithinItsErrorBoundOnASample)
         check(colors);
     check(33554432);
     check(33554431);
-    EXPECT_LE(largest, log_error_bound) << "at " << worst;
+    EXPECT_LE(largest, log_error_measured_limit) << "at " << worst;
 }
 
 } // namespace
