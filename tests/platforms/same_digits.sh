@@ -13,39 +13,23 @@ work=$2
 native_program=$3
 mkdir -p "$work"
 
-# name, then the CMake variables of the build
-configure() {
-  local name=$1
-  shift
-  cmake -S "$source_dir" -B "$work/$name" -DSCREENMEM_TESTS=OFF "$@" >"$work/$name.configure.log" ||
-    { cat "$work/$name.configure.log" >&2; return 1; }
-}
 builds=()
 runners=()
-add() { builds+=("$1"); runners+=("$2"); }
-
-native="-DSCREENMEM_WERROR=ON"
 missing=()
-configure g++-O0 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug $native && add g++-O0 ""
-configure g++-O3 -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release $native && add g++-O3 ""
-if command -v clang++ >/dev/null; then
-  configure clang++-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug $native && add clang++-O0 ""
-  configure clang++-O3 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $native && add clang++-O3 ""
-else
-  missing+=(clang++)
-fi
-configure portable -DCMAKE_CXX_COMPILER=g++ -DSCREENMEM_PORTABLE_UINT128=ON $native && add portable ""
-
-# The cross builds are the presets' (cmake/cross_presets.cmake lists them).
+# Every build of the matrix is a preset (cmake/cross_presets.cmake lists
+# them): this machine's compilers first, the first of them the reference,
+# then the other CPUs.
 while read -r name compiler runner; do
-  if command -v "$compiler" >/dev/null && command -v "$runner" >/dev/null; then
+  [ "$runner" = - ] && runner=""
+  if command -v "$compiler" >/dev/null && { [ -z "$runner" ] || command -v "$runner" >/dev/null; }; then
     cmake -S "$source_dir" --preset "$name" -B "$work/$name" >"$work/$name.configure.log" ||
       { cat "$work/$name.configure.log" >&2; exit 1; }
-    add "$name" "$runner"
+    builds+=("$name")
+    runners+=("$runner")
   else
     missing+=("$name")
   fi
-done < <(cmake -DPRESETS="$source_dir/CMakePresets.json" -P "$source_dir/cmake/cross_presets.cmake" 2>&1)
+done < <(cmake -DPRESETS="$source_dir/CMakePresets.json" -DWITH_NATIVE=ON -P "$source_dir/cmake/cross_presets.cmake" 2>&1)
 # Nothing proves the same digits on a target that was not built: the test
 # is skipped (77), with the reason.
 if ((${#missing[@]})); then
