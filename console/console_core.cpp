@@ -67,18 +67,26 @@ std::optional<std::uint8_t> next_byte(console_session& session)
     return static_cast<std::uint8_t>(session.input[session.input_next++]);
 }
 
-// The key that byte makes by the rules of the input's kind, if any.
-std::optional<std::uint8_t> key_of(console_session& session, std::uint8_t byte)
+// The one choice by the input's kind: use is called with the rule that
+// makes keys of that kind's bytes, and its result returned. Each caller
+// makes the choice once for all the bytes it takes.
+template <typename Use> decltype(auto) with_key_rule(console_session& session, Use use)
 {
     switch (session.kind) {
     case input_kind::lines:
-        return piped_key(session.lines, byte);
+        return use([&session](std::uint8_t byte) { return piped_key(session.lines, byte); });
     case input_kind::terminal:
-        return terminal_key(session.keys, byte);
+        return use([&session](std::uint8_t byte) { return terminal_key(session.keys, byte); });
     case input_kind::console_keys:
         break;
     }
-    return byte;
+    return use([](std::uint8_t byte) { return std::optional<std::uint8_t>(byte); });
+}
+
+// The key that byte makes by the rules of the input's kind, if any.
+std::optional<std::uint8_t> key_of(console_session& session, std::uint8_t byte)
+{
+    return with_key_rule(session, [byte](auto rule) { return rule(byte); });
 }
 
 std::optional<std::uint8_t> next_key(console_session& session)
@@ -113,15 +121,7 @@ template <typename Rule> std::size_t held_keys(console_session& session, Rule ru
 // The kind chosen once a span, not once a byte as key_of chooses it.
 std::size_t held_keys(console_session& session)
 {
-    switch (session.kind) {
-    case input_kind::lines:
-        return held_keys(session, [&session](std::uint8_t byte) { return piped_key(session.lines, byte); });
-    case input_kind::terminal:
-        return held_keys(session, [&session](std::uint8_t byte) { return terminal_key(session.keys, byte); });
-    case input_kind::console_keys:
-        break;
-    }
-    return held_keys(session, [](std::uint8_t byte) { return std::optional<std::uint8_t>(byte); });
+    return with_key_rule(session, [&session](auto rule) { return held_keys(session, rule); });
 }
 
 // Anything that is not printable shows as "?", so that the erase that
