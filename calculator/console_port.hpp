@@ -3,6 +3,8 @@
 // in with scripted keys and a capture of the text.
 #pragma once
 
+#include "calculator/text_output.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,13 +36,9 @@ struct console_port {
     // The answer to the question has been taken; a console that reads
     // lines may drop what is left of the current one.
     void (*answer_taken)(void* context);
-    // Text goes into buffer, of which *used bytes of capacity are taken;
-    // flush puts them on the screen and empties the buffer, also when the
-    // output has failed. Keys are read only once all text is out.
-    char* buffer;
-    std::size_t capacity;
-    std::size_t* used;
-    void (*flush)(void* context);
+    // Where text goes (text_output.hpp). Keys are read only once all of
+    // it is out.
+    text_output* output;
 };
 
 } // namespace screenmem

@@ -38,7 +38,7 @@ std::optional<std::uint8_t> read_answer(const console_port& port)
     bool erase = false;
     for (;;) {
         if (erase)
-            print(port, erase_format, key_backspace, key_backspace);
+            print(*port.output, erase_format, key_backspace, key_backspace);
         key_span keys = port.read_keys(port.context, true);
         if (keys.count == 0)
             return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<screen_entries> read_entries(const console_port& port)
     // Unrolled, so that each prompt's length is known where it is copied.
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        print(port, "%s", fields[i].prompt);
+        print(*port.output, "%s", fields[i].prompt);
         std::optional<std::uint32_t> value = read_number(port, fields[i].max_digits, fields[i].max_value);
         if (!value)
             return std::nullopt;
@@ -81,14 +81,14 @@ bool has_screen_size(const screen_entries& screen)
 // inline, so that the compiler knows the pieces of each line's format
 // where it copies them.
 template <typename Run>
-[[gnu::always_inline]] constexpr void print_unit_line(const console_port& port, Run& run, const printed_figure& unit_figure,
+[[gnu::always_inline]] constexpr void print_unit_line(text_output& output, Run& run, const printed_figure& unit_figure,
                                                       std::uint8_t reference_digits, format_for<printed_figure> format)
 {
     auto indent = static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure));
-    print(port, run, "%s", "Or       ");
+    print(output, run, "%s", "Or       ");
     for (std::uint8_t space = 0; space < indent; ++space)
-        print(port, run, "%s", " ");
-    print(port, run, format, unit_figure);
+        print(output, run, "%s", " ");
+    print(output, run, format, unit_figure);
 }
 
 struct report_figures {
@@ -102,15 +102,15 @@ struct report_figures {
 // so that the compiler knows the pieces of each text where it copies
 // them: each line's format is written here.
 template <typename Run>
-[[gnu::always_inline]] constexpr void print_report_lines(const console_port& port, Run& run, const report_figures& figures)
+[[gnu::always_inline]] constexpr void print_report_lines(text_output& output, Run& run, const report_figures& figures)
 {
     std::uint8_t reference_digits = integer_digits(figures.size);
-    print(port, run, "%s", "\nIt takes");
-    print(port, run, " %lf ", figures.size);
-    print(port, run, "%s", "byte(s) to one screen.\n");
-    print_unit_line(port, run, figures.kilobytes, reference_digits, "%lf kilobytes.\n");
-    print_unit_line(port, run, figures.megabytes, reference_digits, "%lf megabytes.\n");
-    print_unit_line(port, run, figures.gigabytes, reference_digits, "%lf gigabytes.\n");
+    print(output, run, "%s", "\nIt takes");
+    print(output, run, " %lf ", figures.size);
+    print(output, run, "%s", "byte(s) to one screen.\n");
+    print_unit_line(output, run, figures.kilobytes, reference_digits, "%lf kilobytes.\n");
+    print_unit_line(output, run, figures.megabytes, reference_digits, "%lf megabytes.\n");
+    print_unit_line(output, run, figures.gigabytes, reference_digits, "%lf gigabytes.\n");
 }
 
 // The most that a report writes: its lines counted with the widest
@@ -119,8 +119,9 @@ template <typename Run>
 constexpr std::size_t report_room = [] {
     constexpr printed_figure widest_size{0, 0, 14 + 7};
     constexpr printed_figure narrowest_unit{0, 0, 1 + 7};
+    text_output nowhere{};
     room_count count;
-    print_report_lines(console_port{}, count, {widest_size, narrowest_unit, narrowest_unit, narrowest_unit});
+    print_report_lines(nowhere, count, {widest_size, narrowest_unit, narrowest_unit, narrowest_unit});
     return count.size;
 }();
 
@@ -148,11 +149,12 @@ void print_report(const console_port& port, double screen_size)
     printed_figure gigabytes = format_figure(unit_value);
     const report_figures figures{size_figure, kilobytes, megabytes, gigabytes};
     // Always inline, as print is: for either kind of run.
+    text_output& output = *port.output;
     auto lines = [&](auto& run) __attribute__((always_inline))
     {
-        print_report_lines(port, run, figures);
+        print_report_lines(output, run, figures);
     };
-    in_a_run(port, report_room, lines);
+    in_a_run(output, report_room, lines);
 }
 
 int run_dialogue(const console_port& port)
@@ -164,8 +166,8 @@ int run_dialogue(const console_port& port)
         if (has_screen_size(*screen))
             print_report(port, bytes_per_screen(screen->word_bits, screen->colors, screen->width, screen->height));
         else
-            print(port, "%s", no_screen_size);
-        print(port, "%s", question);
+            print(*port.output, "%s", no_screen_size);
+        print(*port.output, "%s", question);
         std::optional<std::uint8_t> answer = read_answer(port);
         if (!answer)
             return 1;

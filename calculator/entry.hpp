@@ -26,21 +26,21 @@ struct entered_number {
     std::uint32_t count = 0;
 };
 
-inline void take_digit(const console_port& port, text_run& run, entered_number& number, std::uint8_t key, std::uint32_t max_value)
+inline void take_digit(text_output& output, text_run& run, entered_number& number, std::uint8_t key, std::uint32_t max_value)
 {
     std::uint32_t digit = key - '0';
     // Tested in this order, so the product never leaves 32 bits.
     if (number.value < max_value && number.value * 10 + digit <= max_value) {
         number.value = number.value * 10 + digit;
         ++number.count;
-        print(port, run, "%c", key);
+        print(output, run, "%c", key);
     }
 }
 
-inline void erase_digit(const console_port& port, text_run& run, entered_number& number)
+inline void erase_digit(text_output& output, text_run& run, entered_number& number)
 {
     if (number.count > 0) {
-        print(port, run, erase_format, key_backspace, key_backspace);
+        print(output, run, erase_format, key_backspace, key_backspace);
         --number.count;
         number.value /= 10;
     }
@@ -63,18 +63,19 @@ inline void erase_digit(const console_port& port, text_run& run, entered_number&
         if (keys.count == 0)
             return std::nullopt;
         bool entered = keys.first[keys.count - 1] == key_enter;
-        text_run run = start_run(port);
+        text_output& output = *port.output;
+        text_run run = start_run(output);
         for (std::size_t i = 0; i < keys.count - (entered ? 1 : 0); ++i) {
             std::uint8_t key = keys.first[i];
             // Once full, digits are ignored until a Backspace opens the entry.
             if (is_digit(key)) [[likely]] {
                 if (number.count < max_digits)
-                    take_digit(port, run, number, key, max_value);
+                    take_digit(output, run, number, key, max_value);
             } else if (key == key_backspace) {
-                erase_digit(port, run, number);
+                erase_digit(output, run, number);
             }
         }
-        end_run(port, run);
+        end_run(output, run);
         if (entered)
             return number.value;
     }

@@ -34,8 +34,7 @@ struct console_session {
     terminal_keys keys;
     screen_line line;
     // Text waits here until the program waits for a key.
-    char output[4096];
-    std::size_t output_size = 0;
+    text_output output;
     // Why the input or the output failed; 0 while it has not.
     int read_error = 0;
     int write_error = 0;

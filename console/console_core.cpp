@@ -1,11 +1,9 @@
 // The console session: the one way a key comes in and text goes out, on
 // every platform. A key's way: platform_read fills the input, the line
 // rules (pipes, files) or the byte-stream rules (terminals) make keys of
-// the bytes, and the echo goes into the same output buffer as the
+// the bytes, and the echo goes out through the same text output as the
 // dialogue's text, which goes out once before each read.
 #include "console/console.hpp"
-
-#include "calculator/print.hpp"
 
 #include <cstring>
 
@@ -13,29 +11,28 @@ namespace screenmem {
 
 namespace {
 
-// Puts the buffered text on the screen; a failed write is kept, and what
-// comes after it goes nowhere. On a terminal the line on screen is
-// followed here, where every byte passes.
-void flush(console_session& session)
+// Where the text output sends its text: onto the screen. A failed write
+// is kept, and what comes after it goes nowhere. On a terminal the line on
+// screen is followed here, where every byte passes.
+void send_output(void* context, const char* bytes, std::size_t size)
 {
+    auto& session = *static_cast<console_session*>(context);
     if (session.write_error == 0 && session.kind == input_kind::terminal)
-        track_line(session.line, session.output, session.output_size);
-    if (session.write_error == 0 && session.output_size > 0)
-        session.write_error = platform_write(session.output, session.output_size);
-    session.output_size = 0;
+        track_line(session.line, bytes, size);
+    if (session.write_error == 0 && size > 0)
+        session.write_error = platform_write(bytes, size);
 }
 
-// The core's own text, the echo and the line written again, goes the way
-// the dialogue's text goes: copied where it fits, the port made only for
-// the rare full buffer.
+void flush(console_session& session)
+{
+    flush(session.output);
+}
+
+// The core's own text, the echo and the line written again, goes out
+// the way the dialogue's text goes.
 void write_output(console_session& session, const char* bytes, std::size_t size)
 {
-    if (size <= sizeof session.output - session.output_size) {
-        std::memcpy(session.output + session.output_size, bytes, size);
-        session.output_size += size;
-        return;
-    }
-    put_text_in_parts(console_port_of(session), bytes, size);
+    put_text(session.output, bytes, size);
 }
 
 // On a new line, so that the screen spells again what Enter would take.
@@ -178,11 +175,6 @@ void answer_taken(void* context)
         drop_rest_of_line(session.lines);
 }
 
-void flush_port(void* context)
-{
-    flush(*static_cast<console_session*>(context));
-}
-
 } // namespace
 
 void console_open(console_session& session)
@@ -190,11 +182,13 @@ void console_open(console_session& session)
     platform_start start = platform_open();
     session.kind = start.kind;
     session.keys.erase_key = start.erase_key;
+    session.output.sink = &session;
+    session.output.send = send_output;
 }
 
 console_port console_port_of(console_session& session)
 {
-    return console_port{&session, read_keys, answer_taken, session.output, sizeof session.output, &session.output_size, flush_port};
+    return console_port{&session, read_keys, answer_taken, &session.output};
 }
 
 int console_close(console_session& session, int status)

@@ -150,16 +150,13 @@ TEST(Report, PointsStayInColumnJustBelowEveryPowerOfTen)
 // buffer.
 struct roomy_buffer {
     static constexpr std::size_t capacity = 300;
-    char bytes[capacity + 64] = {};
-    std::size_t used = 0;
+    text_output output;
     std::string flushed;
 };
 
-void flush_roomy(void* context)
+void keep_roomy(void* context, const char* bytes, std::size_t size)
 {
-    auto& buffer = *static_cast<roomy_buffer*>(context);
-    buffer.flushed.append(buffer.bytes, std::min(buffer.used, roomy_buffer::capacity));
-    buffer.used = 0;
+    static_cast<roomy_buffer*>(context)->flushed.append(bytes, std::min(size, roomy_buffer::capacity));
 }
 
 TEST(Report, SameTextWhereverTheBufferStands)
@@ -170,13 +167,16 @@ TEST(Report, SameTextWhereverTheBufferStands)
         std::string expected = report_of(size);
         for (std::size_t used = 0; used <= roomy_buffer::capacity; ++used) {
             roomy_buffer buffer;
-            std::memset(buffer.bytes, 'x', used);
-            std::memset(buffer.bytes + roomy_buffer::capacity, '#', sizeof buffer.bytes - roomy_buffer::capacity);
-            buffer.used = used;
-            console_port port{&buffer, nullptr, nullptr, buffer.bytes, roomy_buffer::capacity, &buffer.used, flush_roomy};
+            buffer.output.capacity = roomy_buffer::capacity;
+            buffer.output.sink = &buffer;
+            buffer.output.send = keep_roomy;
+            std::memset(buffer.output.bytes, 'x', used);
+            std::memset(buffer.output.bytes + roomy_buffer::capacity, '#', 64);
+            buffer.output.used = used;
+            console_port port{&buffer, nullptr, nullptr, &buffer.output};
             print_report(port, size);
-            bool beyond = std::string(buffer.bytes + roomy_buffer::capacity, 64) != std::string(64, '#');
-            flush_roomy(&buffer);
+            bool beyond = std::string(buffer.output.bytes + roomy_buffer::capacity, 64) != std::string(64, '#');
+            flush(buffer.output);
             ASSERT_FALSE(beyond) << "written beyond the buffer, from " << used;
             ASSERT_EQ(buffer.flushed, std::string(used, 'x') + expected) << "from " << used;
         }

@@ -83,8 +83,8 @@ TEST(ReadNumber, EchoesThroughAFullBuffer)
     for (std::size_t capacity : {1, 2}) {
         for (const entry_case& c : cases) {
             typed_keys typing{c.keys};
+            typing.capacity = capacity;
             console_port port = fake_port(typing);
-            port.capacity = capacity;
             std::optional<std::uint32_t> value = read_number(port, c.max_digits, c.max_value);
             SCOPED_TRACE(testing::Message() << "room " << capacity << " keys " << testing::PrintToString(c.keys));
             EXPECT_EQ(value, c.value);

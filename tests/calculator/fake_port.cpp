@@ -1,25 +1,27 @@
 #include "tests/calculator/fake_port.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr char guard_byte = '#';
 
+// The 64 bytes right after the room, in the buffer or after it.
 bool guard_intact(const typed_keys& typing)
 {
-    for (std::size_t i = 0; i < typed_keys::guard; ++i)
-        if (typing.buffer[typing.capacity + i] != guard_byte)
+    constexpr std::size_t largest = screenmem::text_output::largest;
+    for (std::size_t i = typing.output.capacity; i < typing.output.capacity + sizeof typing.guard; ++i)
+        if ((i < largest ? typing.output.bytes[i] : typing.guard[i - largest]) != guard_byte)
             return false;
     return true;
 }
 
-void flush(void* context)
+void keep(void* context, const char* bytes, std::size_t size)
 {
     auto& typing = *static_cast<typed_keys*>(context);
-    typing.overrun = typing.overrun || typing.used > typing.capacity || !guard_intact(typing);
-    typing.flushed.append(typing.buffer, typing.used < typing.capacity ? typing.used : typing.capacity);
-    typing.used = 0;
+    typing.overrun = typing.overrun || size > typing.output.capacity || !guard_intact(typing);
+    typing.flushed.append(bytes, size < typing.output.capacity ? size : typing.output.capacity);
 }
 
 // As the console does, the text is out before keys are read. Without
@@ -29,7 +31,7 @@ void flush(void* context)
 screenmem::key_span read_keys(void* context, bool echo)
 {
     auto& typing = *static_cast<typed_keys*>(context);
-    flush(context);
+    flush(typing.output);
     const auto* first = reinterpret_cast<const std::uint8_t*>(typing.keys.data()) + typing.next;
     std::size_t count = 0;
     while (typing.next < typing.keys.size() && count < (echo ? 1 : typing.span)) {
@@ -51,8 +53,12 @@ void answer_taken(void* context)
 
 screenmem::console_port fake_port(typed_keys& typing)
 {
-    if (typing.capacity > typed_keys::largest_capacity)
-        typing.capacity = typed_keys::largest_capacity;
-    std::memset(typing.buffer + typing.capacity, guard_byte, typed_keys::guard);
-    return screenmem::console_port{&typing, read_keys, answer_taken, typing.buffer, typing.capacity, &typing.used, flush};
+    typing.output.capacity = typing.capacity < typed_keys::largest_capacity ? typing.capacity : typed_keys::largest_capacity;
+    typing.output.sink = &typing;
+    typing.output.send = keep;
+    constexpr std::size_t largest = screenmem::text_output::largest;
+    std::size_t in_buffer = std::min(sizeof typing.guard, largest - typing.output.capacity);
+    std::memset(typing.output.bytes + typing.output.capacity, guard_byte, in_buffer);
+    std::memset(typing.guard, guard_byte, sizeof typing.guard);
+    return screenmem::console_port{&typing, read_keys, answer_taken, &typing.output};
 }

@@ -17,13 +17,16 @@ struct typed_keys {
     int answers_taken = 0;
     // The buffer's room, up to largest_capacity.
     std::size_t capacity = 7;
-    static constexpr std::size_t largest_capacity = 4096;
-    static constexpr std::size_t guard = 64;
-    char buffer[largest_capacity + guard] = {};
-    std::size_t used = 0;
+    static constexpr std::size_t largest_capacity = screenmem::text_output::largest;
+    screenmem::text_output output;
+    char guard[64] = {};
     bool overrun = false; // more was put in the buffer than it holds
     // Everything written so far, the buffer included.
-    std::string written() const { return flushed + std::string(buffer, used < capacity ? used : capacity) + (overrun ? "[overrun]" : ""); }
+    std::string written() const
+    {
+        return flushed + std::string(output.bytes, output.used < output.capacity ? output.used : output.capacity) +
+               (overrun ? "[overrun]" : "");
+    }
 };
 
 // Lays the guard after the buffer's room; call once capacity is set.

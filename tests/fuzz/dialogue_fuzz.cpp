@@ -4,7 +4,6 @@
 // only printable ASCII, 8, 10 and 13, and every figure of a report is
 // finite and non-negative.
 #include "calculator/dialogue.hpp"
-#include "console/console.hpp"
 #include "tests/calculator/fake_port.hpp"
 
 #include <cmath>
@@ -35,7 +34,8 @@ void check_figure(const char* text)
 
 // The first byte chooses the port's buffer: odd, as large as the
 // console's own, where a report fits whole; even, 1 to 128 bytes.
-constexpr std::size_t console_buffer = sizeof(console_session::output);
+// The console keeps its output at the default room.
+constexpr std::size_t console_buffer = text_output{}.capacity;
 static_assert(console_buffer <= typed_keys::largest_capacity);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
