@@ -13,6 +13,7 @@
 // under another rounding mode, fails it and takes the exact steps too.
 #pragma once
 
+#include "calculator/binary64.hpp"
 #include "calculator/uint128.hpp"
 
 #include <bit>
@@ -20,20 +21,6 @@
 #include <optional>
 
 namespace screenmem {
-
-// A positive double as significand x 2^exponent, the significand a whole
-// number of 53 bits (for normal doubles).
-struct double_parts {
-    std::uint64_t significand;
-    std::int32_t exponent;
-};
-
-constexpr double_parts parts_of(double value)
-{
-    auto bits = std::bit_cast<std::uint64_t>(value);
-    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
-    return {(bits & (hidden_bit - 1)) | hidden_bit, static_cast<std::int32_t>(bits >> 52) - 1075};
-}
 
 // How far the 64-bit roundings ahead of the last, to double, can move a
 // figure, as a power of two of its last place: each moves it by at most
@@ -102,12 +89,9 @@ constexpr std::optional<double> nearest_double_if_clear(std::uint64_t value, int
     std::uint64_t distance = (static_cast<std::uint64_t>(above) ^ sign) - sign;
     if (distance <= error)
         return std::nullopt;
-    // Rounded up past half; a carry out of 53 bits moves the exponent
-    // up, and the fraction bits are then 0, as they should be.
+    // Rounded up past half; double_of takes a carry out of 53 bits.
     significand += 1 + sign;
-    auto carry = static_cast<int>(significand >> 53);
-    auto biased = static_cast<std::uint64_t>(std::int64_t{dropped} + carry - fraction_bits + 52 + 1023);
-    return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
+    return double_of(significand, dropped - fraction_bits);
 }
 
 } // namespace screenmem

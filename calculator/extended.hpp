@@ -8,6 +8,7 @@
 // branch to guess.
 #pragma once
 
+#include "calculator/binary64.hpp"
 #include "calculator/uint128.hpp"
 
 #include <bit>
@@ -80,12 +81,10 @@ constexpr extended extended_from_integer(std::uint64_t value)
 // value >= 0.
 constexpr extended extended_from_double(double value)
 {
-    auto bits = std::bit_cast<std::uint64_t>(value);
-    if (bits == 0)
+    if (std::bit_cast<std::uint64_t>(value) == 0)
         return {0, 0};
-    auto biased = static_cast<std::int32_t>(bits >> 52);
-    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    return {(fraction | (std::uint64_t{1} << 52)) << 11, biased - 1075 - 11};
+    double_parts parts = parts_of(value);
+    return {parts.significand << 11, parts.exponent - 11};
 }
 
 // Rounds the 64-bit significand to 53 bits. Assumes the result is 0 or a
@@ -97,11 +96,7 @@ constexpr double to_double(extended value)
     // Nearest, ties to even, on the 11 bits that a double has no room for.
     std::uint64_t significand = value.significand >> 11;
     significand += round_bit(value.significand & 0x7ff, 11, significand);
-    // A carry into bit 53 moves the exponent up by one; the fraction bits
-    // are then 0, as they should be.
-    auto carry = static_cast<std::int32_t>(significand >> 53);
-    std::uint64_t biased = static_cast<std::uint32_t>(value.exponent + 11 + carry + 1075);
-    return std::bit_cast<double>((biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
+    return double_of(significand, value.exponent + 11);
 }
 
 // 1 to round a quotient up, 0 not: the rest of it is remainder / divisor,

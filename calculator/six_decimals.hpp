@@ -10,6 +10,7 @@
 // and the program loads the C library only.
 #pragma once
 
+#include "calculator/binary64.hpp"
 #include "calculator/digit_count.hpp"
 #include "calculator/uint128.hpp"
 
@@ -46,16 +47,15 @@ inline constexpr std::uint64_t million = 1000000;
 // at least 9 and the result fits 64 bits.
 inline std::uint64_t millionths(double value)
 {
-    auto bits = std::bit_cast<std::uint64_t>(value);
-    int shift = 1075 - static_cast<int>(bits >> 52);
+    double_parts parts = parts_of(value);
+    int shift = -parts.exponent;
     // Below 2^-42 (0 and the subnormals among them) a value is under half
     // a millionth.
     if (shift > 95)
         return 0;
     // Out of range, a defined shift and a meaningless figure.
     shift = shift < 9 ? 9 : shift;
-    std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-    uint128 scaled = uint128::product(m, million); // below 2^73
+    uint128 scaled = uint128::product(parts.significand, million); // below 2^73
     // Beyond 63 bits of shift (below 2^-11), the scaled value 32 bits down,
     // with the bits shifted out kept as its lowest bit: the rounding tells
     // only whether any is set, and its half lies above them. So every
