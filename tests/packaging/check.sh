@@ -10,6 +10,7 @@
 # another check failed.
 # Usage: check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 . "$(dirname "$0")/lintian_tags.sh"
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -24,15 +25,8 @@ for tool in cpack dpkg-deb readelf nm gzip; do
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passes=0
-failures=0
 skips=()
 skip() { echo "skipped: $1"; skips+=("$1"); }
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
 
 DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /usr/local >/dev/null
 check "cmake --install puts the program in bin" test -x "$scratch/destdir/usr/local/bin/screenmem"

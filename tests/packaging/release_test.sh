@@ -7,6 +7,7 @@
 # git checkout.
 # Usage: release_test.sh SOURCE_DIR VERSION
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source_dir=$(cd "$1" && pwd)
 version=$2
 for tool in git dpkg-buildpackage dh dpkg-source dpkg-deb readelf sha256sum unzip groff x86_64-w64-mingw32-g++; do
@@ -22,13 +23,6 @@ done
 git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: the source is no git checkout, so there is no release to make"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passes=0
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
 clone=$scratch/clone
 git clone -q "$source_dir" "$clone"
 git() { command git -C "$clone" -c user.name=release-test -c user.email=release-test@localhost "$@"; }

@@ -8,6 +8,7 @@
 # missing or the source is no git checkout.
 # Usage: source_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 . "$(dirname "$0")/lintian_tags.sh"
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -18,13 +19,6 @@ done
 git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: the source is no git checkout, so there is no release to make"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passes=0
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
 
 tarball=$build/screenmem-$version.tar.gz
 cmake --build "$build" --target dist >/dev/null

@@ -6,6 +6,7 @@
 # different times and without SOURCE_DATE_EPOCH, give the same zip.
 # Usage: build_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 for tool in x86_64-w64-mingw32-g++ x86_64-w64-mingw32-objdump strings unzip od; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -15,13 +16,6 @@ version=$3
 cmake -S "$source_dir" --preset windows -B "$build" >/dev/null
 cmake --build "$build" --target screenmem console_modes plain_text_manual
 cd "$build"
-passes=0
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
 
 zip=screenmem-$version-windows-x86_64.zip
 folder=screenmem-$version-windows-x86_64

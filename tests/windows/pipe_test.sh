@@ -4,13 +4,12 @@
 # the formula table and a few hundred random passes.
 # Usage: pipe_test.sh WINDOWS_PROGRAM LINUX_PROGRAM WORK_DIR
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 command -v wine >/dev/null || { echo "skipped: wine is not installed"; exit 77; }
 windows=$1
 linux=$2
 work=$3
 mkdir -p "$work"
-failures=0
-passes=0
 
 # Wine itself now and then fails to start a program ("wine client error:0:
 # recvmsg: Connection reset by peer"): its own words on standard error, and
@@ -76,11 +75,6 @@ compare "random-passes" "$(awk 'BEGIN { srand(20261220); for (i = 0; i < 400; i+
 
 # A failed write says why, with status 1; a reader that goes away ends the
 # program quietly with status 1, the counterpart of SIGPIPE.
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passes=$((passes + 1)); else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
 status=0
 printf '8\n16\n640\n480\nn\n' >"$work/full.in"
 run_wine "a full disk" "$work/full.in" /dev/full "$work/full.err" || status=$?
