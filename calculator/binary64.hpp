@@ -1,7 +1,11 @@
 // A double taken apart into its significand and exponent, and put together
-// again, in one place: the steps that round by hand (the extended type, the
-// quick way of each formula step, the six decimals) all go through these.
+// again, and the rounding to nearest, ties to even, of bits dropped below a
+// significand, in one place: the steps that round by hand (the extended
+// type, the quick way of each formula step, the six decimals) all go
+// through these.
 #pragma once
+
+#include "calculator/uint128.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -39,6 +43,17 @@ constexpr double double_of(std::uint64_t significand, std::int32_t exponent)
     std::uint64_t field = static_cast<std::uint32_t>(exponent + carry + last_place_bias);
     constexpr std::uint64_t stored = (std::uint64_t{1} << double_fraction_bits) - 1;
     return std::bit_cast<double>((field << double_fraction_bits) | (significand & stored));
+}
+
+// 1 to round up, 0 not, for the bits dropped below a kept significand:
+// rest of them, out of 2^dropped, to nearest, ties to the even
+// significand. Adding half a unit less one, and one more for an odd
+// significand, carries into bit dropped exactly when the significand
+// rounds up. 0 < dropped <= 64.
+constexpr std::uint64_t round_bit(std::uint64_t rest, int dropped, std::uint64_t significand)
+{
+    std::uint64_t below_half = (std::uint64_t{1} << (dropped - 1)) - 1;
+    return ((uint128{rest} + below_half + (significand & 1)) >> dropped).low();
 }
 
 } // namespace screenmem

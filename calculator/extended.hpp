@@ -23,17 +23,6 @@ struct extended {
     std::int32_t exponent;
 };
 
-// 1 to round up, 0 not, for the bits dropped below a kept significand:
-// rest of them, out of 2^dropped, to nearest, ties to the even
-// significand. Adding half a unit less one, and one more for an odd
-// significand, carries into bit dropped exactly when the significand
-// rounds up. 0 < dropped < 64.
-constexpr std::uint64_t round_bit(std::uint64_t rest, int dropped, std::uint64_t significand)
-{
-    std::uint64_t below_half = (std::uint64_t{1} << (dropped - 1)) - 1;
-    return (uint128{rest} + below_half + (significand & 1)).low() >> dropped;
-}
-
 // significand x 2^exponent, or the next value up, with a carry out of the
 // significand into the exponent.
 constexpr extended round_up_if(std::uint64_t up, std::uint64_t significand, std::int32_t exponent)
@@ -132,9 +121,8 @@ constexpr extended multiply(extended a, extended b)
     uint128 product = uint128::product(a.significand, b.significand);
     bool short_product = product.high() >> 63 == 0;
     product = product << (short_product ? 1 : 0);
-    constexpr std::uint64_t below_half = (std::uint64_t{1} << 63) - 1;
-    std::uint64_t up = (uint128{product.low()} + below_half + (product.high() & 1)).high();
-    return round_up_if(up, product.high(), a.exponent + b.exponent + 64 - (short_product ? 1 : 0));
+    return round_up_if(round_bit(product.low(), 64, product.high()), product.high(),
+                       a.exponent + b.exponent + 64 - (short_product ? 1 : 0));
 }
 
 } // namespace screenmem

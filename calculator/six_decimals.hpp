@@ -67,11 +67,9 @@ inline std::uint64_t millionths(double value)
     std::uint64_t low = far ? (scaled >> 32).low() | sticky : scaled.low();
     auto s = static_cast<unsigned>(far ? shift - 32 : shift); // 9 to 63
     std::uint64_t whole = low >> s | high << (64 - s);
-    // The bits shifted out, at the top of a word: above a half it rounds
-    // up, and at a half to an odd whole.
+    // The bits shifted out, at the top of a word.
     std::uint64_t rest = low << (64 - s);
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    return whole + (rest > half - (whole & 1) ? 1 : 0);
+    return whole + round_bit(rest, 64, whole);
 }
 
 // The characters of "00" to "99", the first in the low byte: with the
