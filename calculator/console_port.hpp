@@ -15,6 +15,21 @@ namespace screenmem {
 inline constexpr std::uint8_t key_enter = 13;
 inline constexpr std::uint8_t key_backspace = 8;
 
+inline constexpr bool is_digit_key(std::uint8_t key)
+{
+    return key >= '0' && key <= '9';
+}
+inline constexpr bool is_answer_key(std::uint8_t key)
+{
+    return key == 'Y' || key == 'y' || key == 'N' || key == 'n';
+}
+// The keys the dialogue gives a meaning of their own, which no other key
+// may stand in for, as the terminal's erase key stands in for Backspace.
+inline constexpr bool is_dialogue_key(std::uint8_t key)
+{
+    return key == key_enter || is_digit_key(key) || is_answer_key(key);
+}
+
 // With key_backspace twice: Backspace, space, Backspace, which blanks the
 // character left of the cursor.
 inline constexpr const char erase_format[] = "%c %c";

@@ -27,11 +27,6 @@ constexpr field fields[4] = {
 constexpr fixed_text no_screen_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
 constexpr fixed_text question = "Do you wish to repeat it again?";
 
-bool is_answer(std::uint8_t key)
-{
-    return key == 'Y' || key == 'y' || key == 'N' || key == 'n';
-}
-
 // Every rejected key is echoed, then erased before the next one is read.
 std::optional<std::uint8_t> read_answer(const console_port& port)
 {
@@ -43,7 +38,7 @@ std::optional<std::uint8_t> read_answer(const console_port& port)
         if (keys.count == 0)
             return std::nullopt;
         erase = true;
-        if (is_answer(keys.first[0]))
+        if (is_answer_key(keys.first[0]))
             return keys.first[0];
     }
 }

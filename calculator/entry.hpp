@@ -16,11 +16,6 @@ namespace screenmem {
 
 namespace entry_detail {
 
-inline bool is_digit(std::uint8_t key)
-{
-    return key >= '0' && key <= '9';
-}
-
 struct entered_number {
     std::uint32_t value = 0;
     std::uint32_t count = 0;
@@ -68,7 +63,7 @@ inline void erase_digit(text_output& output, text_run& run, entered_number& numb
         for (std::size_t i = 0; i < keys.count - (entered ? 1 : 0); ++i) {
             std::uint8_t key = keys.first[i];
             // Once full, digits are ignored until a Backspace opens the entry.
-            if (is_digit(key)) [[likely]] {
+            if (is_digit_key(key)) [[likely]] {
                 if (number.count < max_digits)
                     take_digit(output, run, number, key, max_value);
             } else if (key == key_backspace) {

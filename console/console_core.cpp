@@ -90,8 +90,9 @@ std::optional<std::uint8_t> next_key(console_session& session)
 {
     for (;;) {
         std::optional<std::uint8_t> byte = next_byte(session);
+        // A line that a failed read cut short is no entry.
         if (!byte)
-            return session.kind == input_kind::lines ? piped_end(session.lines) : byte;
+            return session.kind == input_kind::lines && session.read_error == 0 ? piped_end(session.lines) : byte;
         if (std::optional<std::uint8_t> key = key_of(session, *byte))
             return key;
     }
@@ -181,7 +182,9 @@ void console_open(console_session& session)
 {
     platform_start start = platform_open();
     session.kind = start.kind;
-    session.keys.erase_key = start.erase_key;
+    // The terminal's own erase key is Backspace too, but never in place of
+    // a key that the dialogue acts on.
+    session.keys.erase_key = start.erase_key >= 0 && !is_dialogue_key(static_cast<std::uint8_t>(start.erase_key)) ? start.erase_key : -1;
     session.output.sink = &session;
     session.output.send = send_output;
 }
@@ -196,7 +199,8 @@ int console_close(console_session& session, int status)
     if (status != 0)
         write_output(session, "\n", 1);
     flush(session);
-    return platform_close(session.kind, status, session.read_error, session.write_error);
+    bool line_started = session.kind == input_kind::terminal && session.line.cursor > 0;
+    return platform_close(session.kind, status, session.read_error, session.write_error, line_started);
 }
 
 } // namespace screenmem

@@ -5,7 +5,8 @@
 
 int main()
 {
-    screenmem::console_session session;
+    // Its buffers are kept off the stack, which then has room to spare.
+    static screenmem::console_session session;
     screenmem::console_open(session);
     int status = screenmem::run_dialogue(screenmem::console_port_of(session));
     return screenmem::console_close(session, status);

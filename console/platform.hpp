@@ -43,7 +43,8 @@ platform_input platform_read(input_kind kind, char* bytes, std::size_t size);
 int platform_write(const char* bytes, std::size_t size);
 
 // Gives the terminal or console back as it was found, reports a failed
-// read or write, and returns the exit status.
-int platform_close(input_kind kind, int status, int read_error, int write_error);
+// read, write or restore, and returns the exit status. line_started: the
+// last line written to a terminal has text in it.
+int platform_close(input_kind kind, int status, int read_error, int write_error, bool line_started);
 
 } // namespace screenmem

@@ -6,11 +6,8 @@
 #include "console/platform.hpp"
 #include "console/posix_terminal.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -66,13 +63,14 @@ bool hung_up(int fd)
     return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLHUP) != 0;
 }
 
-// Nothing is left to tell if standard error fails too.
-void report_error(const char* what, int error)
+// On a terminal whose line the program left unfinished, the first reason
+// starts a line of its own.
+void report_error(const char* what, int error, bool& line_started)
 {
-    char message[160];
-    int size = std::snprintf(message, sizeof message, "screenmem: cannot %s: %s\n", what, std::strerror(error));
-    if (size > 0)
-        write_all(error_fd, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1));
+    if (line_started && isatty(error_fd))
+        write_all(error_fd, "\n", 1);
+    line_started = false;
+    report_failure(what, error);
 }
 
 } // namespace
@@ -111,19 +109,20 @@ int platform_write(const char* bytes, std::size_t size)
 // unless SIGPIPE was ignored at start (the program catches it only on a
 // terminal, and only where it was not ignored). A hung-up terminal ends
 // it quietly, with status 1.
-int platform_close(input_kind kind, int status, int read_error, int write_error)
+int platform_close(input_kind kind, int status, int read_error, int write_error, bool line_started)
 {
-    if (kind == input_kind::terminal)
-        terminal_close();
+    int restore_error = kind == input_kind::terminal ? terminal_close() : 0;
+    if (restore_error != 0)
+        report_error("restore the terminal's modes", restore_error, line_started);
     if (read_error != 0)
-        report_error("read the input", read_error);
+        report_error("read the input", read_error, line_started);
     if (write_error == EPIPE && !ignored(SIGPIPE))
         end_by_signal(SIGPIPE);
     if (write_error == EIO && hung_up(output_fd))
         return 1;
     if (write_error != 0)
-        report_error("write the output", write_error);
-    return read_error != 0 || write_error != 0 ? 1 : status;
+        report_error("write the output", write_error, line_started);
+    return restore_error != 0 || read_error != 0 || write_error != 0 ? 1 : status;
 }
 
 } // namespace screenmem

@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <initializer_list>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@ namespace screenmem {
 namespace {
 
 constexpr int input_fd = 0;
+constexpr int error_fd = 2;
 
 // What the signal handlers reach, set before any handler is installed:
 // the modes as found, the single-key modes and whether those should be in
@@ -51,33 +55,34 @@ termios single_key_modes(termios modes)
     // and nothing else is mapped.
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     modes.c_oflag = (modes.c_oflag | OPOST | ONLCR) & ~static_cast<tcflag_t>(output_mappings);
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT | PARMRK);
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
 }
 
-// Safe in a signal handler. SIGTTOU is held off so that a program in the
-// background can still put the modes back instead of being stopped.
-void set_modes(const termios& modes)
+// Safe in a signal handler; 0, or why the modes could not be set. SIGTTOU
+// is held off so that a program in the background is not stopped by it.
+int set_modes(const termios& modes)
 {
     sigset_t ttou, previous;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
-    while (tcsetattr(input_fd, TCSANOW, &modes) != 0 && errno == EINTR) {}
+    int result = 0;
+    while ((result = tcsetattr(input_fd, TCSANOW, &modes)) != 0 && errno == EINTR) {}
+    int error = result != 0 ? errno : 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return error;
 }
 
-void restore_modes()
-{
-    set_modes(saved_modes);
-}
-
+// In the foreground of its terminal, or on a terminal that is not its
+// controlling one, where no other job shares it.
 bool in_foreground()
 {
-    return tcgetpgrp(input_fd) == getpgrp();
+    pid_t foreground = tcgetpgrp(input_fd);
+    return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
 bool are_key_modes(const termios& modes)
@@ -86,16 +91,29 @@ bool are_key_modes(const termios& modes)
            modes.c_lflag == key_modes.c_lflag && modes.c_cc[VMIN] == key_modes.c_cc[VMIN] && modes.c_cc[VTIME] == key_modes.c_cc[VTIME];
 }
 
+// The modes as found go back only over the program's own, while they are
+// in force: once another job has set its own (a full-screen editor given
+// the terminal while the program waits in the background), the terminal
+// is left as that job has it. 0, or why they could not go back.
+int restore_modes()
+{
+    termios current;
+    if (tcgetattr(input_fd, &current) != 0 || !are_key_modes(current))
+        return 0;
+    return set_modes(saved_modes);
+}
+
 // With every other signal held off while it runs; reset_on_entry makes
 // the default action come back at once, so that a fault inside the
 // handler ends the process instead of calling it again.
+// Every handler runs on the signal stack of its own, so that one still
+// runs when the program's stack has run out.
 void set_handler(int signal_number, void (*handler)(int), bool reset_on_entry = false)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
-    if (reset_on_entry)
-        action.sa_flags = static_cast<int>(SA_RESETHAND);
+    action.sa_flags = static_cast<int>(SA_ONSTACK | (reset_on_entry ? SA_RESETHAND : 0));
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -118,8 +136,20 @@ void take_default_action(int signal_number, void (*handler)(int) = SIG_DFL)
 
 void on_ending_signal(int signal_number)
 {
-    restore_modes();
+    if (int error = restore_modes(); error != 0)
+        report_failure("restore the terminal's modes", error);
     take_default_action(signal_number);
+}
+
+// A continue sent since this stop signal came: a stop signal, once sent,
+// discards the continues sent before it, so a continue still held is a
+// later one, after which the stop must not happen. Only the few
+// instructions between this look and the stop remain, where a continue
+// still comes too late.
+bool continue_held()
+{
+    sigset_t held;
+    return sigpending(&held) == 0 && sigismember(&held, SIGCONT) == 1;
 }
 
 // SIGTSTP, SIGTTIN (also from a read in the background), and SIGTTOU
@@ -134,7 +164,8 @@ void on_stop(int signal_number)
     if (in_foreground())
         restore_modes();
     stop_handled = continue_noted ? 1 : 0;
-    take_default_action(signal_number, on_stop);
+    if (!continue_held())
+        take_default_action(signal_number, on_stop);
     if (key_modes_wanted && in_foreground()) {
         set_modes(key_modes);
         redraw_wanted = stop_handled;
@@ -193,13 +224,24 @@ bool continues_or_is_ignored_by_default(int signal_number)
     }
 }
 
+#ifdef SIGRTMAX
+const int last_signal = SIGRTMAX;
+#else
+constexpr int last_signal = NSIG - 1;
+#endif
+
 // Every signal that would end the process or stop it, from 1 to the last
 // real-time one. Numbers that the C library keeps for itself refuse a
 // handler; sigaction fails for those, and for SIGKILL and SIGSTOP.
 void install_handlers()
 {
+    static char signal_stack[64 * 1024];
+    stack_t stack = {};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = sizeof signal_stack;
+    sigaltstack(&stack, nullptr);
     continue_noted = at_default_at_start(SIGCONT);
-    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    for (int signal_number = 1; signal_number <= last_signal; ++signal_number) {
         if (continues_or_is_ignored_by_default(signal_number) || !at_default_at_start(signal_number))
             continue;
         if (stops_by_default(signal_number))
@@ -271,10 +313,36 @@ terminal_wait wait_for_key()
     return terminal_wait::key;
 }
 
-void terminal_close()
+int terminal_close()
 {
     key_modes_wanted = 0;
-    restore_modes();
+    return restore_modes();
+}
+
+// Built without snprintf or strerror, which a signal handler may not call:
+// glibc's untranslated text of the reason is safe there.
+void report_failure(const char* what, int error)
+{
+#ifdef __GLIBC__
+    const char* reason = strerrordesc_np(error);
+#else
+    const char* reason = std::strerror(error);
+#endif
+    char message[256];
+    std::size_t size = 0;
+    for (const char* part : {"screenmem: cannot ", what, ": ", reason ? reason : "unknown error"})
+        for (; *part != '\0' && size < sizeof message - 1; ++part)
+            message[size++] = *part;
+    message[size++] = '\n';
+    // Standard error left non-blocking and full is waited for.
+    for (std::size_t written = 0; written < size;) {
+        ssize_t result = write(error_fd, message + written, size - written);
+        pollfd room{error_fd, POLLOUT, 0};
+        if (result > 0)
+            written += static_cast<std::size_t>(result);
+        else if (result == 0 || (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) && poll(&room, 1, -1) >= 0)))
+            return;
+    }
 }
 
 void end_by_signal(int signal_number)

@@ -16,8 +16,13 @@ enum class terminal_wait { key, line_lost };
 // only here, so that a continue just before the wait is not missed.
 terminal_wait wait_for_key();
 
-// Puts the modes back as found.
-void terminal_close();
+// Puts the modes back as found, where the program's own are in force; 0,
+// or why they could not be put back.
+int terminal_close();
+
+// Says on standard error that the program cannot do what: the reason is
+// error's text. Safe in a signal handler.
+void report_failure(const char* what, int error);
 
 // Ends the process by signal_number's default action, as if it had never
 // been caught.

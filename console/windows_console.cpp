@@ -67,37 +67,45 @@ std::uint8_t key_of(wchar_t character)
     return character < 128 ? static_cast<std::uint8_t>(character) : other_key;
 }
 
-void report_write_error(DWORD write_error)
+// The system's text of the reason, without its ".\r\n"; a first
+// reason on a console whose line the program left unfinished starts a
+// line of its own.
+void report_error(const char* what, DWORD error, bool& line_started)
 {
     char reason[256] = "unknown error";
     DWORD size =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, write_error, 0, reason, sizeof reason, nullptr);
-    // The system's text ends in ".\r\n".
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, sizeof reason, nullptr);
     while (size > 0 && (reason[size - 1] == '\r' || reason[size - 1] == '\n' || reason[size - 1] == '.'))
         reason[--size] = '\0';
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
     char message[320];
-    std::snprintf(message, sizeof message, "screenmem: cannot write the output: %s\n", reason);
+    std::snprintf(message, sizeof message, "%sscreenmem: cannot %s: %s\n", line_started && GetConsoleMode(errors, &mode) ? "\n" : "", what,
+                  reason);
+    line_started = false;
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
+    WriteFile(errors, message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
 }
 
 // Key-down records only, each as often as it repeats, as one byte a key;
 // a key without a character (arrows, function keys, Delete, the
 // modifiers) enters nothing. Repeats beyond size are dropped.
-std::size_t read_keys(char* bytes, std::size_t size)
+platform_input read_keys(char* bytes, std::size_t size)
 {
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
-        if (!ReadConsoleInputW(input_handle, &record, 1, &count) || count == 0)
-            return 0;
+        if (!ReadConsoleInputW(input_handle, &record, 1, &count))
+            return {0, false, static_cast<int>(GetLastError())};
+        if (count == 0)
+            return {0, false, 0};
         if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown || record.Event.KeyEvent.uChar.UnicodeChar == 0)
             continue;
         std::uint8_t key = key_of(record.Event.KeyEvent.uChar.UnicodeChar);
         std::size_t repeats = record.Event.KeyEvent.wRepeatCount > 1 ? record.Event.KeyEvent.wRepeatCount : 1;
         std::size_t keys = repeats < size ? repeats : size;
         std::memset(bytes, key, keys);
-        return keys;
+        return {keys, false, 0};
     }
 }
 
@@ -118,14 +126,18 @@ platform_start platform_open()
     return {input_kind::console_keys, -1};
 }
 
+// A pipe whose writer has closed it fails with "broken pipe": that is the
+// end of the input, as a read of 0 bytes is. Any other failure is kept,
+// to be reported.
 platform_input platform_read(input_kind kind, char* bytes, std::size_t size)
 {
     if (kind == input_kind::console_keys)
-        return {read_keys(bytes, size), false, 0};
+        return read_keys(bytes, size);
     DWORD read = 0;
-    if (!ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
-        return {0, false, 0};
-    return {read, false, 0};
+    if (ReadFile(input_handle, bytes, static_cast<DWORD>(size), &read, nullptr))
+        return {read, false, 0};
+    DWORD error = GetLastError();
+    return {0, false, error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : static_cast<int>(error)};
 }
 
 int platform_write(const char* bytes, std::size_t size)
@@ -140,18 +152,20 @@ int platform_write(const char* bytes, std::size_t size)
     return 0;
 }
 
-// A broken pipe (its reader gone: Windows says "no data" or "broken",
-// wine "not connected") ends the program quietly with status 1, as SIGPIPE
-// does on POSIX; any other failed write says why. A failed read is the end
-// of the input, as it always was here.
-int platform_close(input_kind /*kind*/, int status, int /*read_error*/, int write_error)
+// A failed read says why. A broken pipe (its reader gone: Windows says
+// "no data" or "broken", wine "not connected") ends the program quietly
+// with status 1, as SIGPIPE does on POSIX; any other failed write says
+// why.
+int platform_close(input_kind /*kind*/, int status, int read_error, int write_error, bool line_started)
 {
     restore_modes();
+    if (read_error != 0)
+        report_error("read the input", static_cast<DWORD>(read_error), line_started);
     if (write_error == 0)
-        return status;
+        return read_error != 0 ? 1 : status;
     auto error = static_cast<DWORD>(write_error);
     if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED)
-        report_write_error(error);
+        report_error("write the output", error, line_started);
     return 1;
 }
 

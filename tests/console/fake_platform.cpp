@@ -24,6 +24,9 @@ platform_input platform_read(input_kind /*kind*/, char* bytes, std::size_t size)
     }
     std::size_t wanted = platform.reads < platform.read_sizes.size() ? platform.read_sizes[platform.reads] : platform.read_size;
     ++platform.reads;
+    if (platform.next >= platform.read_fails_at)
+        return {0, false, 5}; // EIO
+    wanted = std::min(wanted, platform.read_fails_at - platform.next);
     std::size_t part = std::min({size, wanted, platform.input.size() - platform.next});
     platform.input.copy(bytes, part, platform.next);
     platform.next += part;
@@ -39,11 +42,14 @@ int platform_write(const char* bytes, std::size_t size)
     return size <= room ? 0 : 28; // ENOSPC
 }
 
-int platform_close(input_kind /*kind*/, int status, int /*read_error*/, int write_error)
+int platform_close(input_kind /*kind*/, int status, int read_error, int write_error, bool line_started)
 {
-    the_platform().closed = true;
-    the_platform().close_saw_write_failed = write_error != 0;
-    return write_error != 0 ? 1 : status;
+    fake_platform& platform = the_platform();
+    platform.closed = true;
+    platform.close_saw_write_failed = write_error != 0;
+    platform.close_saw_read_failed = read_error != 0;
+    platform.close_saw_line_started = line_started;
+    return write_error != 0 || read_error != 0 ? 1 : status;
 }
 
 } // namespace screenmem

@@ -21,6 +21,8 @@ struct fake_platform {
     // Before these reads (counted from 0) a continue wants the line
     // written again.
     std::set<std::size_t> continues_before;
+    // A read fails once this many bytes of the input are read.
+    std::size_t read_fails_at = std::string::npos;
     // The output fails once this many bytes are written.
     std::size_t fails_at = std::string::npos;
     // What happened.
@@ -31,6 +33,8 @@ struct fake_platform {
     std::vector<std::size_t> continued_at;
     bool closed = false;
     bool close_saw_write_failed = false;
+    bool close_saw_read_failed = false;
+    bool close_saw_line_started = false;
 };
 
 // The one the adapter's functions use; reset it before each session.
