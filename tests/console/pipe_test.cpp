@@ -221,6 +221,50 @@ TEST(Pipe, AFailedReadSaysWhy)
     }
 }
 
+// Reads that fail with EIO once some bytes have come: the lines read
+// whole are entered, nothing of a line the failure cut, and the reason
+// and status 1 follow. An answer counts from its key, as on a terminal.
+TEST(Pipe, AReadThatFailsPartWayEntersNoCutLine)
+{
+    const std::string input = "8\n16\n640\n480\nyes\n8\n2\n1\n1\nn\n";
+    struct cut_case {
+        const char* where;
+        std::size_t bytes_read;
+        std::string output;
+    };
+    const cut_case cases[] = {
+        {"before any byte", 0, prompt_bits + "\n"},
+        {"between two entries", 5, prompt_bits + "8" + second_prompt + "16" + expected::prompt_width + "\n"},
+        {"inside an entry", 11, expected::entries("8", "16", "640", "48") + "\n"},
+        {"before the answer", 13, typical_pass + "\n"},
+        {"inside the answer", 14, typical_pass + "y" + prompt_bits + "\n"},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string setting = "SCREENMEM_FAULT=read-fails-after=" + std::to_string(c.bytes_read);
+        piped_options options;
+        options.preload = SCREENMEM_FAULTY_CALLS;
+        options.preload_setting = setting.c_str();
+        piped_run run = run_piped(input, options);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, "screenmem: cannot read the input: Input/output error\n");
+        expect_exit(run, 1);
+    }
+}
+
+// The first write fails and the later ones would pass, as on a disk that
+// got room again: the session ends at the failure all the same.
+TEST(Pipe, AWriteFailureThatClearsUpStillEndsTheSession)
+{
+    piped_options options;
+    options.preload = SCREENMEM_FAULTY_CALLS;
+    options.preload_setting = "SCREENMEM_FAULT=first-write-fails";
+    piped_run run = run_piped("8\n16\n640\n480\nn\n", options);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "screenmem: cannot write the output: No space left on device\n");
+    expect_exit(run, 1);
+}
+
 // Standard error left non-blocking and full when the output fails: the
 // reason still comes out whole once its reader reads.
 TEST(Pipe, TheReasonWaitsForRoomOnStandardError)

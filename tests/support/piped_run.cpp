@@ -1,5 +1,6 @@
 #include "tests/support/piped_run.hpp"
 
+#include "tests/support/program_launch.hpp"
 #include "tests/support/tested_program.hpp"
 
 #include <chrono>
@@ -35,6 +36,7 @@ piped_run run_piped(const std::string& input, const piped_options& options)
         dup2(errors_of_program[1], 2);
         for (int fd : {to_program[0], to_program[1], from_program[0], from_program[1], errors_of_program[0], errors_of_program[1]})
             close(fd);
+        preload_into_program(options.preload, options.preload_setting);
         execl(tested_program, "screenmem", static_cast<char*>(nullptr));
         _exit(127);
     }

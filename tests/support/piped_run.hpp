@@ -28,6 +28,10 @@ struct piped_options {
     // Opens what standard input is instead of the pipe: -1 leaves it
     // closed. The input is then not written.
     int (*open_input)() = nullptr;
+    // A shared library preloaded into the program (LD_PRELOAD), and one
+    // variable, NAME=VALUE, for it.
+    const char* preload = nullptr;
+    const char* preload_setting = nullptr;
 };
 
 piped_run run_piped(const std::string& input, const piped_options& options = {});

@@ -9,6 +9,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+void preload_into_program(const char* preload, const char* setting)
+{
+    if (!preload)
+        return;
+    setenv("LD_PRELOAD", preload, 1);
+    if (setting)
+        putenv(const_cast<char*>(setting));
+    // A sanitized program wants its own runtime first; the preload wraps
+    // calls of the C library and nothing of the sanitizer.
+    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("verify_asan_link_order=0").c_str(), 1);
+}
+
 [[noreturn]] void exec_program(const terminal_session& session, const launch_options& options)
 {
     // Ten of the ending signals dump core: not here.
@@ -31,15 +44,7 @@
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
     }
     signal(SIGPIPE, SIG_DFL);
-    if (options.preload) {
-        setenv("LD_PRELOAD", options.preload, 1);
-        if (options.preload_setting)
-            putenv(const_cast<char*>(options.preload_setting));
-        // A sanitized program wants its own runtime first; the preload
-        // wraps one call of the C library and nothing of the sanitizer.
-        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-        setenv("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("verify_asan_link_order=0").c_str(), 1);
-    }
+    preload_into_program(options.preload, options.preload_setting);
     close(session.master);
     close(session.slave);
     if (options.signal_actions_file)
