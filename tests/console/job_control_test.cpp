@@ -343,12 +343,17 @@ TEST_F(JobControl, AReadThatFailsWithEioIsTheEndOfTheInput)
 // A continue that lands after the program's last look for a line to
 // write again and before its wait for a key: held there by a preloaded
 // pselect, not by timing. After a stop the program saw (SIGTSTP), with a
-// key typed before the wait, and after one it could not see (SIGSTOP, the
-// shell's modes put back), the line is written again before the key.
+// key typed before the wait and with none, and after one it could not see
+// (SIGSTOP, the shell's modes put back), the line is written again at
+// once: with no key typed, within a second.
 TEST_F(JobControl, AContinueJustBeforeTheWaitIsNotLost)
 {
-    for (int stop_signal : {SIGTSTP, SIGSTOP}) {
-        SCOPED_TRACE(strsignal(stop_signal));
+    const struct {
+        int stop_signal;
+        bool key_before_the_wait;
+    } cases[] = {{SIGTSTP, true}, {SIGTSTP, false}, {SIGSTOP, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.stop_signal) << (c.key_before_the_wait ? ", a key typed before the wait" : ""));
         int held[2], go[2];
         ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
@@ -369,27 +374,93 @@ TEST_F(JobControl, AContinueJustBeforeTheWaitIsNotLost)
         char byte = 0;
         ASSERT_EQ(read(held[0], &byte, 1), 1);
         ASSERT_TRUE(wait_for_output(session, expected::bits_line));
-        kill(session.program, stop_signal);
+        kill(session.program, c.stop_signal);
         ASSERT_TRUE(wait_for_stop(session));
-        if (stop_signal == SIGSTOP)
+        if (c.stop_signal == SIGSTOP)
             tcsetattr(session.slave, TCSANOW, &before);
         kill(session.program, SIGCONT);
-        if (stop_signal == SIGTSTP) {
+        if (c.stop_signal == SIGTSTP)
             ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        if (c.key_before_the_wait)
             type(session, "8");
-        }
         ASSERT_EQ(write(go[1], "g", 1), 1);
-        if (stop_signal == SIGSTOP) {
+        const std::string line_again = "\r\n" + expected::bits_line + "\r\n" + expected::bits_line;
+        if (!c.key_before_the_wait) {
+            read_for(session, 1000);
+            EXPECT_EQ(session.output, line_again) << "no key typed for a second: " << testing::PrintToString(session.output);
             ASSERT_TRUE(wait_for_modes(session, single_key_modes));
             type(session, "8");
         }
         ASSERT_TRUE(wait_for_output(session, ":8"));
         read_for(session, 100);
-        EXPECT_EQ(session.output, "\r\n" + expected::bits_line + "\r\n" + expected::bits_line + "8")
-            << testing::PrintToString(session.output);
+        EXPECT_EQ(session.output, line_again + "8") << testing::PrintToString(session.output);
         end_typical_pass("\r16\r640\r480\rn");
         close(held[0]);
         close(go[1]);
+        finish(session);
+    }
+}
+
+// Setting the modes stretched to 200 ms, so that each signal lands while
+// the program sets them. A continue sent right after a stop, while the
+// program gives the terminal back: the program does not stay stopped. A
+// second stop while it takes the terminal back after a continue: once
+// continued again, the line comes back with its 8.
+TEST_F(JobControl, SignalsWhileTheModesAreBeingSet)
+{
+    launch_options options;
+    options.as_job = true;
+    options.preload = SCREENMEM_SLOW_TCSETATTR;
+    options.preload_setting = "SCREENMEM_TCSETATTR_PAUSE_MS=200";
+    const auto meanwhile = std::chrono::milliseconds(50);
+    {
+        SCOPED_TRACE("a continue right after a stop");
+        start(options);
+        type(session, "8");
+        ASSERT_TRUE(wait_for_output(session, ":8"));
+        kill(session.program, SIGTSTP);
+        std::this_thread::sleep_for(meanwhile);
+        kill(session.program, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_NE(process_state(session.program), 'T') << "stayed stopped";
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_modes(session, single_key_modes));
+        end_typical_pass("\r16\r640\r480\rn");
+        finish(session);
+    }
+    {
+        SCOPED_TRACE("a second stop right after a continue");
+        start(options);
+        ASSERT_TRUE(type_8_and_stop(SIGTSTP));
+        kill(session.program, SIGCONT);
+        std::this_thread::sleep_for(meanwhile);
+        kill(session.program, SIGTSTP);
+        ASSERT_TRUE(wait_for_stop(session));
+        kill(session.program, SIGCONT);
+        ASSERT_TRUE(wait_for_output(session, ":8\r\n" + expected::bits_line + "8")) << testing::PrintToString(session.output);
+        end_typical_pass("\r16\r640\r480\rn");
+    }
+}
+
+// Stopped, the terminal given to another job that sets modes of its own
+// (as a full-screen editor does), then continued in the background and
+// ended there by a signal: the other job's modes stay.
+TEST_F(JobControl, AnEndInTheBackgroundLeavesTheForegroundJobsModes)
+{
+    for (int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        start_as_job();
+        ASSERT_TRUE(type_8_and_stop(SIGTSTP));
+        ASSERT_TRUE(take_terminal_back(session));
+        termios editor = before;
+        cfmakeraw(&editor);
+        ASSERT_EQ(tcsetattr(session.slave, TCSANOW, &editor), 0);
+        kill(session.program, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(session.program, signal_number);
+        ASSERT_TRUE(wait_for_exit(session)) << "still running";
+        EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == signal_number) << session.wait_status;
+        EXPECT_TRUE(same_modes(editor, terminal_modes(session))) << "the other job's modes replaced";
         finish(session);
     }
 }
