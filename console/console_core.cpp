@@ -13,14 +13,14 @@ namespace {
 
 // Where the text output sends its text: onto the screen. A failed write
 // is kept, and what comes after it goes nowhere. On a terminal the line on
-// screen is followed here, where every byte passes.
+// screen is followed here, where every byte written passes.
 void send_output(void* context, const char* bytes, std::size_t size)
 {
     auto& session = *static_cast<console_session*>(context);
-    if (session.write_error == 0 && session.kind == input_kind::terminal)
-        track_line(session.line, bytes, size);
     if (session.write_error == 0 && size > 0)
         session.write_error = platform_write(bytes, size);
+    if (session.write_error == 0 && session.kind == input_kind::terminal)
+        track_line(session.line, bytes, size);
 }
 
 void flush(console_session& session)

@@ -170,4 +170,48 @@ TEST_F(OutputFailures, FailedWriteRestoresTheModesAndSaysWhy)
     EXPECT_STREQ(message, "screenmem: cannot write the output: No space left on device\n");
 }
 
+// Putting the modes back fails (EIO, from a preloaded tcsetattr): the
+// reason on a line of its own and status 1 after the answer n; after an
+// ending signal, the reason and the end by that signal.
+TEST_F(OutputFailures, ARestoreThatFailsSaysWhy)
+{
+    launch_options options;
+    options.preload = SCREENMEM_FAULTY_CALLS;
+    options.preload_setting = "SCREENMEM_FAULT=restore-fails";
+    const std::string reason = "screenmem: cannot restore the terminal's modes: Input/output error";
+    start(options);
+    type(session, "8\r16\r640\r480\rn");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    std::vector<std::string> rows = screen_rows(session);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2], expected::question + "n");
+    EXPECT_EQ(rows.back(), reason);
+    finish(session);
+
+    start(options);
+    kill(session.program, SIGTERM);
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == SIGTERM) << session.wait_status;
+    EXPECT_NE(session.output.find(reason), std::string::npos) << testing::PrintToString(session.output);
+}
+
+// On a terminal, a write that fails once a prompt is on the screen (the
+// echo of a key): the reason starts a line of its own.
+TEST_F(OutputFailures, TheReasonOfAFailedWriteStartsALineOfItsOwn)
+{
+    launch_options options;
+    options.preload = SCREENMEM_FAULTY_CALLS;
+    options.preload_setting = "SCREENMEM_FAULT=second-write-fails";
+    start(options);
+    type(session, "8");
+    ASSERT_TRUE(wait_for_exit(session));
+    EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1) << session.wait_status;
+    EXPECT_TRUE(same_modes(before, terminal_modes(session)));
+    std::vector<std::string> rows = screen_rows(session);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1], expected::bits_line);
+    EXPECT_EQ(rows[2], "screenmem: cannot write the output: Input/output error");
+}
+
 } // namespace

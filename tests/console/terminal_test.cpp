@@ -127,7 +127,8 @@ TEST_F(TerminalTest, KeysAsATerminalSendsThem)
 }
 
 // DEL is Backspace whatever the terminal's erase key is; the terminal's own
-// erase key is Backspace too; a disabled erase key makes no key Backspace.
+// erase key is Backspace too, but never in place of Enter, a digit or an
+// answer; a disabled erase key makes no key Backspace.
 TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
 {
     struct erase_case {
@@ -139,6 +140,8 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
     const erase_case cases[] = {
         {0x7f, "12\x7f\r", "1"}, {0x08, "12\x08\r", "1"}, {0x08, "12\x7f\r", "1"},
         {'#', "12#\r", "1"},     {'#', "12\x7f\r", "1"},  {_POSIX_VDISABLE, "12\x7f\r", "1"},
+        {'\r', "12\r", "12"},    {'3', "13\r", "13"},     {'n', "12n\r", "12"},
+        {'Y', "12Y\r", "12"},
     };
     for (const erase_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "erase key " << static_cast<int>(c.erase_key) << ", keys " << testing::PrintToString(c.keys));
@@ -149,6 +152,12 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
         EXPECT_EQ(screen_rows(session)[1], expected::bits_line + std::string(c.shown));
         finish(session);
     }
+    // With n as the erase key, n still answers the question.
+    erase_key = 'n';
+    start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
+    type(session, "8\r16\r640\r480\rn");
+    expect_exit(0);
+    finish(session);
     // With the erase key disabled, NUL is not Backspace: it enters nothing.
     erase_key = _POSIX_VDISABLE;
     start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
@@ -175,6 +184,16 @@ TEST_F(TerminalTest, UnfinishedAndRunOnSequences)
         EXPECT_EQ(screen_rows(session)[1], expected::bits_line + shown);
         finish(session);
     }
+}
+
+// With PARMRK set on the terminal, a 0xFF byte would arrive doubled: the
+// single-key modes clear it, and the byte is one rejected key.
+TEST_F(TerminalTest, ByteFFIsOneKeyWhateverTheTerminalMarks)
+{
+    start("", [](termios& modes) { modes.c_iflag = (modes.c_iflag | PARMRK | INPCK) & ~static_cast<tcflag_t>(IGNPAR); });
+    type(session, "8\r16\r640\r480\r\xffn");
+    expect_exit(0);
+    EXPECT_EQ(session.output.substr(session.output.rfind("again?")), "again??" + expected::erase + "n");
 }
 
 TEST_F(TerminalTest, KeysTypedBeforeTheStartAreDropped)
@@ -211,7 +230,7 @@ const char* const escape_sequences[] = {
     "\x1b[4~",   "\x1b[2~",   "\x1b[3~",    "\x1b[5~",    "\x1b[6~",  "\x1bOP",   "\x1bOQ",    "\x1bOR",    "\x1bOS",
     "\x1b[15~",  "\x1b[17~",  "\x1b[18~",   "\x1b[19~",   "\x1b[20~", "\x1b[21~", "\x1b[23~",  "\x1b[24~",  "\x1b[1;5C",
     "\x1b[1;2A", "\x1b[3;5~", "\x1b[15;2~", "\x1b[24;8~", "\x1b[[A",  "\x1b[[E",  "\x1b[200~", "\x1b[201~", "\x1b[2$",
-    "\x1b[3$",   "\x1b[5$",   "\x1b[6$",    "\x1b[7$",    "\x1b[8$",
+    "\x1b[3$",   "\x1b[5$",   "\x1b[6$",    "\x1b[7$",    "\x1b[8$",  "\x1b[2@",  "\x1b[3@",   "\x1b[7@",
 };
 
 std::string with_crlf(const std::string& text)

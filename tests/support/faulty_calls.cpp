@@ -5,6 +5,8 @@
 //   every read of it fails with EIO;
 // - first-write-fails: the first write to standard output fails with
 //   ENOSPC, and the rest pass, as on a disk that got room again;
+// - second-write-fails: the first write to standard output passes, and
+//   every one after it fails with EIO;
 // - restore-fails: setting modes with ICANON in them, the modes as found,
 //   fails with EIO;
 // - stack-runs-out: the first read of standard input uses up the stack.
@@ -32,7 +34,7 @@ bool fault_is(const char* name)
 }
 
 std::size_t read_so_far = 0;
-bool written = false;
+int writes = 0;
 bool stack_used_up = false;
 
 // Each call takes another page of the stack, until there is none.
@@ -65,9 +67,12 @@ extern "C" ssize_t read(int fd, void* bytes, size_t size)
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t size)
 {
-    if (fd == 1 && fault_is("first-write-fails") && !written) {
-        written = true;
+    if (fd == 1 && ++writes == 1 && fault_is("first-write-fails")) {
         errno = ENOSPC;
+        return -1;
+    }
+    if (fd == 1 && writes > 1 && fault_is("second-write-fails")) {
+        errno = EIO;
         return -1;
     }
     return real_write(fd, bytes, size);
