@@ -3,10 +3,14 @@
 #include "tests/console/program_on_terminal.hpp"
 
 #include "tests/support/process_probe.hpp"
+#include "tests/support/tested_program.hpp"
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <thread>
 
 namespace {
@@ -212,6 +216,71 @@ TEST_F(OutputFailures, TheReasonOfAFailedWriteStartsALineOfItsOwn)
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows[1], expected::bits_line);
     EXPECT_EQ(rows[2], "screenmem: cannot write the output: Input/output error");
+}
+
+// A job of an orphaned process group, in the background of its terminal
+// with tostop set: each write fails with EIO, though the terminal has not
+// hung up. The reason and status 1, not the quiet end of a hang-up. The
+// program's parent dies at once, so the program is reparented to a keeper
+// outside the terminal's session, which waits for it and reports.
+TEST(OrphanedJob, AWriteThatFailsWithEioSaysWhy)
+{
+    int master = -1, slave = -1, errors[2], report[2];
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    pid_t keeper = fork();
+    if (keeper == 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        int done[2];
+        if (pipe(done) != 0)
+            _exit(2);
+        pid_t leader = fork();
+        if (leader == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            termios modes{};
+            tcgetattr(slave, &modes);
+            modes.c_lflag |= TOSTOP;
+            tcsetattr(slave, TCSANOW, &modes);
+            pid_t parent = fork();
+            if (parent == 0) {
+                if (fork() == 0) {
+                    setpgid(0, 0);
+                    dup2(slave, 0);
+                    dup2(slave, 1);
+                    dup2(errors[1], 2);
+                    execl(tested_program, "screenmem", static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+                _exit(0);
+            }
+            waitpid(parent, nullptr, 0);
+            // The session lasts until the program has ended.
+            char byte = 0;
+            while (read(done[0], &byte, 1) < 0 && errno == EINTR) {}
+            _exit(0);
+        }
+        int status = 0;
+        while (wait(&status) == leader) {}
+        while (write(done[1], "d", 1) < 0 && errno == EINTR) {}
+        waitpid(leader, nullptr, 0);
+        _exit(write(report[1], &status, sizeof status) == sizeof status ? 0 : 2);
+    }
+    close(errors[1]);
+    close(report[1]);
+    std::string reason;
+    char bytes[256];
+    for (ssize_t n; (n = read(errors[0], bytes, sizeof bytes)) > 0;)
+        reason.append(bytes, static_cast<std::size_t>(n));
+    int status = -1;
+    EXPECT_EQ(read(report[0], &status, sizeof status), static_cast<ssize_t>(sizeof status));
+    int keeper_status = 0;
+    waitpid(keeper, &keeper_status, 0);
+    for (int fd : {master, slave, errors[0], report[0]})
+        close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(reason, "screenmem: cannot write the output: Input/output error\n");
 }
 
 } // namespace

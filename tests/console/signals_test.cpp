@@ -74,6 +74,23 @@ TEST_F(Signals, EndingSignalsRestoreTheModesAndEndByThatSignal)
     }
 }
 
+// The stack runs out as the program reads a key (a preloaded read uses
+// it up): the handler still runs, on a stack of its own, puts the
+// modes back, and the program ends by SIGSEGV.
+TEST_F(Signals, AStackThatRunsOutStillRestoresTheModes)
+{
+    if (left_to_a_sanitizer(SIGSEGV))
+        GTEST_SKIP() << "skipped: the sanitizer's own handler takes SIGSEGV";
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    launch_options options;
+    options.preload = SCREENMEM_FAULTY_CALLS;
+    options.preload_setting = "SCREENMEM_FAULT=stack-runs-out";
+    start(options);
+    type(session, "8");
+    expect_killed_by(SIGSEGV);
+}
+
 TEST_F(Signals, EverySignalThatEndsTheProgramRestoresTheModesFirst)
 {
     std::vector<int> ending;
