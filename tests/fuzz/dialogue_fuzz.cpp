@@ -1,8 +1,9 @@
 // The whole dialogue over any byte stream, through a port of any buffer
 // size up to the console's own, ended the way the program ends when its
 // input runs out: it returns, writes nothing beyond the buffer's room,
-// only printable ASCII, 8, 10 and 13, and every figure of a report is
-// finite and non-negative.
+// the same text as through a port of the console's own size, only
+// printable ASCII, 8, 10 and 13, and every figure of a report is finite
+// and non-negative.
 #include "calculator/dialogue.hpp"
 #include "tests/calculator/fake_port.hpp"
 
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     typing.capacity = data[0] % 2 == 1 ? console_buffer : 1 + data[0] / 2;
     int status = run_dialogue(fake_port(typing));
     require(!typing.overrun);
+    typed_keys whole{typing.keys};
+    whole.capacity = console_buffer;
+    require(run_dialogue(fake_port(whole)) == status && whole.written() == typing.written());
     require(status == 0 || status == 1);
     if (status == 0)
         require(typing.next > 0 && std::strchr("Nn", typing.keys[typing.next - 1]) != nullptr);
