@@ -80,6 +80,19 @@ printf '8\n16\n640\n480\nn\n' >"$work/full.in"
 run_wine "a full disk" "$work/full.in" /dev/full "$work/full.err" || status=$?
 check "a full disk: status 1" test "$status" = 1
 check "a full disk: the reason on standard error" grep -q '^screenmem: cannot write the output: .' "$work/full.err"
+# A failed read says why, with status 1, as on Linux: a standard input
+# open for writing only. A pipe whose writer has closed it is the end of
+# the input, quietly.
+status=0
+wine "$windows" 0>/dev/null >"$work/unreadable.out" 2>"$work/unreadable.err" || status=$?
+check "a failed read: status 1" test "$status" = 1
+check "a failed read: the first prompt and a newline" test "$(cat "$work/unreadable.out")" = "$(printf '\nNumber of bits in a word         (2-64)      :')"
+check "a failed read: the reason on standard error" grep -q '^screenmem: cannot read the input: .' "$work/unreadable.err"
+status=0
+printf '8\n16\n64' | wine "$windows" >"$work/pipe-end.out" 2>"$work/pipe-end.err" || status=$?
+check "the end of a pipe: status 1" test "$status" = 1
+check "the end of a pipe: nothing on standard error" test ! -s "$work/pipe-end.err"
+check "the end of a pipe: its last line entered" grep -q 'x-axis       (1-65535)   :64$' "$work/pipe-end.out"
 awk 'BEGIN { for (i = 0; i < 2000; i++) printf "8\n16\n640\n480\ny\n" }' >"$work/many.in"
 set +o pipefail
 for try in 1 2 3; do
