@@ -79,14 +79,20 @@ TEST_F(Signals, EndingSignalsRestoreTheModesAndEndByThatSignal)
 // modes back, and the program ends by SIGSEGV.
 TEST_F(Signals, AStackThatRunsOutStillRestoresTheModes)
 {
-    if (left_to_a_sanitizer(SIGSEGV))
-        GTEST_SKIP() << "skipped: the sanitizer's own handler takes SIGSEGV";
+    // A sanitizer leaves SIGSEGV to the program here, as when it is not
+    // there.
+    if (left_to_a_sanitizer(SIGSEGV)) {
+        setenv("ASAN_OPTIONS", "handle_segv=0", 1);
+        setenv("UBSAN_OPTIONS", "handle_segv=0", 1);
+    }
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     launch_options options;
     options.preload = SCREENMEM_FAULTY_CALLS;
     options.preload_setting = "SCREENMEM_FAULT=stack-runs-out";
     start(options);
+    unsetenv("ASAN_OPTIONS");
+    unsetenv("UBSAN_OPTIONS");
     type(session, "8");
     expect_killed_by(SIGSEGV);
 }
