@@ -1,13 +1,22 @@
-// Runs two commands in alternating pairs, each with its input fed through
-// a pipe and its output to /dev/null, and prints the median CPU time (user
-// and system, from wait4) and wall time of each, and the median of the
-// pairs' ratios of CPU time.
-// Usage: batch_cost PAIRS PROGRAM INPUT BASELINE BASELINE_INPUT [BASELINE_ARGUMENT]
+// Times commands as whole processes, each with its input fed through a
+// pipe and its output to a file in OUTPUT_DIR (tmpfs, so that no disk is
+// timed), by their CPU time (user and system, from wait4), in alternating
+// rounds.
+//
+// batch_cost PAIRS OUTPUT_DIR PROGRAM INPUT BASELINE BASELINE_INPUT [BASELINE_ARGUMENT]
+//   the two commands side by side: the median, least and most of the
+//   pairs' ratios of CPU time.
+// batch_cost --per-pass ROUNDS OUTPUT_DIR LARGE_INPUT SMALL_INPUT PASSES PROGRAM FLOOR_LARGE FLOOR_SMALL
+//   the cost of one more pass: each round runs the program on both inputs,
+//   which differ by PASSES passes, and each floor on its own input, and
+//   takes the difference of each pair; printed are the program's and the
+//   floor's cost of a pass, and the median, least and most of the rounds'
+//   ratios. The start of a process, the same in both runs, drops out.
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -29,25 +38,22 @@ std::string read_file(const char* path)
     return bytes;
 }
 
-struct cost {
-    double cpu_ms;
-    double wall_ms;
-};
-
 double milliseconds(const timeval& time)
 {
     return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
-cost run_once(char* const* command, const std::string& input)
+std::string output_path;
+
+// The command's CPU time in milliseconds.
+double run_once(char* const* command, const std::string& input)
 {
-    auto start = std::chrono::steady_clock::now();
     int feed[2];
     if (pipe(feed) != 0)
         std::exit(2);
     pid_t pid = fork();
     if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY);
+        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(feed[0], 0);
         dup2(out, 1);
         close(feed[0]);
@@ -66,41 +72,73 @@ cost run_once(char* const* command, const std::string& input)
     int status;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return {milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime), wall};
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
-double median(std::vector<double> values)
+struct spread {
+    double median, least, most;
+};
+spread spread_of(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+int side_by_side(int pairs, char** argv, int argc)
+{
+    char* program[] = {argv[0], nullptr};
+    std::string input = read_file(argv[1]);
+    char* baseline[] = {argv[2], argc > 4 ? argv[4] : nullptr, nullptr};
+    std::string baseline_input = read_file(argv[3]);
+    std::vector<double> ours, theirs, ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        ours.push_back(run_once(program, input));
+        theirs.push_back(run_once(baseline, baseline_input));
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    spread ratio = spread_of(ratios);
+    std::printf("%-28s %8.2f ms CPU a run (median)\n%-28s %8.2f ms CPU a run (median)\n"
+                "ratio of CPU time %.4g (least %.4g, most %.4g; %d pairs)\n",
+                argv[0], spread_of(ours).median, argv[2], spread_of(theirs).median, ratio.median, ratio.least, ratio.most, pairs);
+    return 0;
+}
+
+int per_pass(int rounds, char** argv)
+{
+    std::string large = read_file(argv[0]), small = read_file(argv[1]);
+    double passes = std::atof(argv[2]);
+    char* program[] = {argv[3], nullptr};
+    char* floor_large[] = {argv[4], nullptr};
+    char* floor_small[] = {argv[5], nullptr};
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double mine = run_once(program, large) - run_once(program, small);
+        double floor = run_once(floor_large, large) - run_once(floor_small, small);
+        ours.push_back(mine * 1e3 / passes);
+        theirs.push_back(floor * 1e3 / passes);
+        ratios.push_back(mine / floor);
+    }
+    spread ratio = spread_of(ratios);
+    std::printf("one more pass: the program %.3f us, the floor %.3f us (medians)\n"
+                "ratio %.3f (least %.3f, most %.3f; %d rounds)\n",
+                spread_of(ours).median, spread_of(theirs).median, ratio.median, ratio.least, ratio.most, rounds);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: batch_cost PAIRS PROGRAM INPUT BASELINE BASELINE_INPUT [BASELINE_ARGUMENT]\n");
+    signal(SIGPIPE, SIG_IGN);
+    bool passes = argc > 1 && std::strcmp(argv[1], "--per-pass") == 0;
+    int first = passes ? 2 : 1;
+    if (argc < first + (passes ? 8 : 6)) {
+        std::fprintf(stderr,
+                     "usage: batch_cost PAIRS OUTPUT_DIR PROGRAM INPUT BASELINE BASELINE_INPUT [BASELINE_ARGUMENT]\n"
+                     "       batch_cost --per-pass ROUNDS OUTPUT_DIR LARGE_INPUT SMALL_INPUT PASSES PROGRAM FLOOR_LARGE FLOOR_SMALL\n");
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
-    int pairs = std::atoi(argv[1]);
-    char* program[] = {argv[2], nullptr};
-    std::string input = read_file(argv[3]);
-    char* baseline[] = {argv[4], argc > 6 ? argv[6] : nullptr, nullptr};
-    std::string baseline_input = read_file(argv[5]);
-    std::vector<double> ours, theirs, ours_wall, theirs_wall, ratios;
-    for (int pair = 0; pair < pairs; ++pair) {
-        cost mine = run_once(program, input);
-        cost other = run_once(baseline, baseline_input);
-        ours.push_back(mine.cpu_ms);
-        theirs.push_back(other.cpu_ms);
-        ours_wall.push_back(mine.wall_ms);
-        theirs_wall.push_back(other.wall_ms);
-        ratios.push_back(mine.cpu_ms / other.cpu_ms);
-    }
-    std::printf("%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n%-28s %8.2f ms CPU, %8.2f ms wall a run (medians)\n"
-                "ratio of CPU time %.4g (median of %d pairs)\n",
-                argv[2], median(ours), median(ours_wall), argv[4], median(theirs), median(theirs_wall), median(ratios), pairs);
+    int count = std::atoi(argv[first]);
+    output_path = std::string(argv[first + 1]) + "/batch_cost.out";
+    return passes ? per_pass(count, argv + first + 2) : side_by_side(count, argv + first + 2, argc - first - 2);
 }

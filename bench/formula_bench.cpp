@@ -1,7 +1,8 @@
 // bytes_per_screen on the program's own extended type against the same
 // formula written with x87 long double, side by side: its logarithm the
-// x87 unit's own instruction, fyl2x, inline (the strongest baseline), and
-// the C library's logl.
+// x87 unit's own instruction, fyl2x, with no call inside the formula (the
+// strongest baseline), and the C library's logl; each formula one call,
+// as the program's is.
 #include "calculator/formula.hpp"
 
 #include <algorithm>
@@ -46,11 +47,14 @@ long double logl_ln(long double x)
     return logl(x);
 }
 
-double x87_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
+// Calls, as bytes_per_screen is one: inlined into the benchmark's loop,
+// the x87 formula would be scheduled across iterations, which no caller
+// of the program's function gets.
+[[gnu::noinline]] double x87_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
 {
     return x87_formula<fyl2x_ln>(word_bits, colors, width, height);
 }
-double logl_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
+[[gnu::noinline]] double logl_bytes_per_screen(std::uint32_t word_bits, std::uint32_t colors, std::uint32_t width, std::uint32_t height)
 {
     return x87_formula<logl_ln>(word_bits, colors, width, height);
 }

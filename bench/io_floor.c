@@ -1,14 +1,10 @@
-/* The least a batch through a pipe can cost: the program's own system calls
-   replayed, its output already in memory. The script (SCRIPT_HEADER, made
-   by bench/run from strace of the program on the same input) lists the
-   program's reads of standard input, each asking for 4096 bytes, and its
-   writes to standard output with their sizes, in the order it made them;
-   the output (OUTPUT_FILE) is built into the executable, so that nothing is
-   read or allocated while the floor runs. bench/run checks that it writes
-   the same bytes as the program. */
+/* The least a batch through a pipe can cost: the same input read and the
+   same output written, in the sizes best for a pipe and a file (64 KiB),
+   with the output already in memory. The output (OUTPUT_FILE) is built into
+   the executable, so that nothing is formatted, read from a file or
+   allocated while the floor runs; bench/run checks that it writes the
+   program's bytes. */
 #include <unistd.h>
-
-#include SCRIPT_HEADER
 
 #define STRINGIFY(x) #x
 #define PATH(x) STRINGIFY(x)
@@ -24,24 +20,20 @@ __asm__(".section .rodata\n"
 extern const char floor_output[];
 extern const char floor_output_end[];
 
+enum { chunk = 65536 };
+
 int main(void)
 {
-    char keys[4096];
-    const char* output = floor_output;
-    for (size_t step = 0; step < sizeof script / sizeof script[0]; ++step) {
-        /* A read is 0; a write is its size. */
-        if (script[step] == 0) {
-            if (read(0, keys, sizeof keys) < 0)
-                return 1;
-            continue;
-        }
-        for (size_t done = 0; done < script[step];) {
-            ssize_t n = write(1, output + done, script[step] - done);
-            if (n <= 0)
-                return 1;
-            done += (size_t)n;
-        }
-        output += script[step];
+    static char input[chunk];
+    for (ssize_t n; (n = read(0, input, sizeof input)) != 0;)
+        if (n < 0)
+            return 1;
+    for (const char* output = floor_output; output < floor_output_end;) {
+        size_t size = (size_t)(floor_output_end - output) < chunk ? (size_t)(floor_output_end - output) : chunk;
+        ssize_t n = write(1, output, size);
+        if (n <= 0)
+            return 1;
+        output += n;
     }
-    return output == floor_output_end ? 0 : 1;
+    return 0;
 }

@@ -1,14 +1,19 @@
 // Starts each of two programs many times, keys from a file and output to
-// /dev/null, in alternating rounds, and prints the mean wall time of a run
-// and the ratio of the first to the second.
+// /dev/null, in alternating rounds, and prints the least, median and most
+// wall time of a run of each, and the same of the rounds' ratios of the
+// first to the second.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
-static double run_once(const char* program, const char* keys)
+namespace {
+
+double run_once(const char* program, const char* keys)
 {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -25,6 +30,17 @@ static double run_once(const char* program, const char* keys)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct spread {
+    double least, median, most;
+};
+spread spread_of(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 5) {
@@ -32,10 +48,16 @@ int main(int argc, char** argv)
         return 2;
     }
     int runs = std::atoi(argv[2]);
-    double total[2] = {0, 0};
-    for (int round = 0; round < runs; ++round)
+    std::vector<double> times[2], ratios;
+    for (int round = 0; round < runs; ++round) {
         for (int which = 0; which < 2; ++which)
-            total[which] += run_once(argv[3 + which], argv[1]);
-    std::printf("%-28s %8.1f us a run\n%-28s %8.1f us a run\nratio %.3f\n", argv[3], total[0] / runs, argv[4], total[1] / runs,
-                total[0] / total[1]);
+            times[which].push_back(run_once(argv[3 + which], argv[1]));
+        ratios.push_back(times[0].back() / times[1].back());
+    }
+    for (int which = 0; which < 2; ++which) {
+        spread run = spread_of(times[which]);
+        std::printf("%-28s %8.1f us a run (least %.1f, most %.1f)\n", argv[3 + which], run.median, run.least, run.most);
+    }
+    spread ratio = spread_of(ratios);
+    std::printf("ratio %.3f (least %.3f, most %.3f; %d rounds)\n", ratio.median, ratio.least, ratio.most, runs);
 }

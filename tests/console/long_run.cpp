@@ -1,5 +1,5 @@
-// Many passes through one pipe in one process: the program's peak memory
-// stays that of a thousand passes (by then the logarithm's table is all
+// Many passes through one pipe in one process: the program's own peak
+// memory stays that of a thousand passes (by then the logarithm's table is all
 // in memory, which one pass touches a page of), and sampled reports are
 // those that a single pass with the same entries prints.
 // Usage: long_run PASSES
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/personality.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,29 +17,80 @@
 
 namespace {
 
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 struct run_result {
     int wait_status;
     long peak_kilobytes;
 };
 
+// A number that a /proc file of the process gives after name, or -1.
+long proc_figure(pid_t pid, const char* file, const std::string& name)
+{
+    std::ifstream stream("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(stream, line);)
+        if (line.compare(0, name.size(), name) == 0)
+            return std::atol(line.c_str() + name.size());
+    return -1;
+}
+
+// The input goes in through a pipe, all of it but its last line; once the
+// program has read it all and waits for that line, its own peak memory
+// (VmHWM) is read, and then the last line goes in. ru_maxrss would not
+// do: for a forked child it also counts the parent's pages that the child
+// held until its exec.
 run_result run(const std::string& input_path, const std::string& output_path)
 {
+    std::string input = read_file(input_path);
+    std::size_t last_line = input.rfind('\n', input.size() - 2) + 1;
+    int feed[2];
+    if (pipe(feed) != 0)
+        return {-1, -1};
     pid_t pid = fork();
     if (pid == 0) {
         // Without address randomisation the peak is the same from run to
         // run; with it, it wanders by some 100 kB whatever the input.
         personality(ADDR_NO_RANDOMIZE);
-        int in = open(input_path.c_str(), O_RDONLY);
         int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
+        dup2(feed[0], 0);
         dup2(out, 1);
+        close(feed[0]);
+        close(feed[1]);
         execl(SCREENMEM_PROGRAM, "screenmem", static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(feed[0]);
+    auto send = [&feed](const char* bytes, std::size_t size) {
+        for (std::size_t done = 0; done < size;) {
+            ssize_t n = write(feed[1], bytes + done, size - done);
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    send(input.data(), last_line);
+    // Read all, and asleep: waiting for more, its output of that done.
+    auto waiting = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string fields;
+        std::getline(stat, fields);
+        std::size_t end_of_name = fields.rfind(')');
+        return end_of_name != std::string::npos && fields.compare(end_of_name, 3, ") S") == 0;
+    };
+    for (long read = 0; read >= 0 && (read < static_cast<long>(last_line) || !waiting());) {
+        usleep(1000);
+        read = proc_figure(pid, "io", "rchar: ");
+    }
+    long peak = proc_figure(pid, "status", "VmHWM:");
+    send(input.data() + last_line, input.size() - last_line);
+    close(feed[1]);
     int status = -1;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {status, usage.ru_maxrss};
+    waitpid(pid, &status, 0);
+    return {status, peak};
 }
 
 std::string entry_of(long pass)
@@ -48,12 +99,6 @@ std::string entry_of(long pass)
     std::snprintf(text, sizeof text, "%ld\n%ld\n%ld\n%ld\n", 1 + pass % 64, 2 + (pass * 7919) % 33554431, pass % 65536,
                   (pass * 31) % 65536);
     return text;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 const std::string question = "Do you wish to repeat it again?";
@@ -88,7 +133,10 @@ int main(int argc, char** argv)
     }
     std::printf("peak memory: %ld kB for %ld passes, %ld kB for 1000, %ld kB for one\n", many.peak_kilobytes, passes, few.peak_kilobytes,
                 one.peak_kilobytes);
-    if (many.peak_kilobytes > few.peak_kilobytes) {
+    if (many.peak_kilobytes < 0 || few.peak_kilobytes < 0) {
+        std::printf("FAILED: the peak memory could not be read\n");
+        ++failures;
+    } else if (many.peak_kilobytes > few.peak_kilobytes) {
         std::printf("FAILED: the long run took more memory than 1000 passes\n");
         ++failures;
     }
