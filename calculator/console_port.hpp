@@ -1,9 +1,8 @@
 // The calculator's only way to the user: keys in, text out. The console
-// fills it in for the process's standard input and output; tests fill it
-// in with scripted keys and a capture of the text.
+// fills it in for the process's standard input and output, and keeps the
+// text until keys are read; tests fill it in with scripted keys and a
+// capture of the text.
 #pragma once
-
-#include "calculator/text_output.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +29,8 @@ inline constexpr bool is_dialogue_key(std::uint8_t key)
     return key == key_enter || is_digit_key(key) || is_answer_key(key);
 }
 
-// With key_backspace twice: Backspace, space, Backspace, which blanks the
-// character left of the cursor.
-inline constexpr const char erase_format[] = "%c %c";
+// Backspace, space, Backspace: blanks the character left of the cursor.
+inline constexpr char erase_text[] = {key_backspace, ' ', key_backspace};
 
 // Keys handed over together: count of them from first, in the order they
 // came.
@@ -51,9 +49,14 @@ struct console_port {
     // The answer to the question has been taken; a console that reads
     // lines may drop what is left of the current one.
     void (*answer_taken)(void* context);
-    // Where text goes (text_output.hpp). Keys are read only once all of
-    // it is out.
-    text_output* output;
+    // Text for the screen, in the order written; all of it is out before
+    // keys are next read.
+    void (*write)(void* context, const char* bytes, std::size_t size);
 };
+
+inline void write_text(const console_port& port, const char* bytes, std::size_t size)
+{
+    port.write(port.context, bytes, size);
+}
 
 } // namespace screenmem

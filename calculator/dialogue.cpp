@@ -3,11 +3,29 @@
 
 #include "calculator/entry.hpp"
 #include "calculator/formula.hpp"
-#include "calculator/print.hpp"
+#include "calculator/six_decimals.hpp"
+
+#include <cstring>
 
 namespace screenmem {
 
 namespace {
+
+// A string literal with its length.
+struct fixed_text {
+    const char* text;
+    std::size_t size;
+    template <std::size_t size_with_end>
+    consteval fixed_text(const char (&literal)[size_with_end]) // NOLINT(google-explicit-constructor): a literal is a fixed text
+        : text(literal), size(size_with_end - 1)
+    {
+    }
+};
+
+void write_text(const console_port& port, fixed_text text)
+{
+    write_text(port, text.text, text.size);
+}
 
 struct field {
     fixed_text prompt;
@@ -33,7 +51,7 @@ std::optional<std::uint8_t> read_answer(const console_port& port)
     bool erase = false;
     for (;;) {
         if (erase)
-            print(*port.output, erase_format, key_backspace, key_backspace);
+            write_text(port, erase_text, sizeof erase_text);
         key_span keys = port.read_keys(port.context, true);
         if (keys.count == 0)
             return std::nullopt;
@@ -53,10 +71,10 @@ struct screen_entries {
 std::optional<screen_entries> read_entries(const console_port& port)
 {
     std::uint32_t values[4];
-    // Unrolled, so that each prompt's length is known where it is copied.
+    // Unrolled, so that each entry gets its limits as constants.
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        print(*port.output, "%s", fields[i].prompt);
+        write_text(port, fields[i].prompt);
         std::optional<std::uint32_t> value = read_number(port, fields[i].max_digits, fields[i].max_value);
         if (!value)
             return std::nullopt;
@@ -72,53 +90,70 @@ bool has_screen_size(const screen_entries& screen)
     return screen.word_bits != 0 && screen.colors >= 2;
 }
 
-// One unit line, printed under the first line's decimal point. Always
-// inline, so that the compiler knows the pieces of each line's format
-// where it copies them.
-template <typename Run>
-[[gnu::always_inline]] constexpr void print_unit_line(text_output& output, Run& run, const printed_figure& unit_figure,
-                                                      std::uint8_t reference_digits, format_for<printed_figure> format)
-{
-    auto indent = static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure));
-    print(output, run, "%s", "Or       ");
-    for (std::uint8_t space = 0; space < indent; ++space)
-        print(output, run, "%s", " ");
-    print(output, run, format, unit_figure);
-}
+// The report's text, gathered so that it goes to the port in one write.
+// Its room, enough for the widest report, is tested here and nowhere
+// else: text that does not fit goes out in more writes.
+class report_text {
+  public:
+    explicit report_text(const console_port& port) : port_(port) {}
+    void put(fixed_text text) { put_bytes(text.text, text.size); }
+    void put_spaces(std::size_t count)
+    {
+        constexpr fixed_text spaces = "                ";
+        static_assert(spaces.size >= widest_integer_digits - 1, "a unit line's widest indent");
+        put_bytes(spaces.text, count);
+    }
+    // Written straight into the room, which takes the figure's whole
+    // words.
+    void put(const printed_figure& figure)
+    {
+        if (six_decimals_size > sizeof bytes_ - used_)
+            send();
+        write_figure(figure, bytes_ + used_);
+        used_ += figure.size;
+    }
+    void send()
+    {
+        write_text(port_, bytes_, used_);
+        used_ = 0;
+    }
 
-struct report_figures {
-    printed_figure size;
-    printed_figure kilobytes;
-    printed_figure megabytes;
-    printed_figure gigabytes;
+  private:
+    void put_bytes(const char* bytes, std::size_t size)
+    {
+        if (size > sizeof bytes_ - used_) {
+            send();
+            if (size > sizeof bytes_) {
+                write_text(port_, bytes, size);
+                return;
+            }
+        }
+        std::memcpy(bytes_ + used_, bytes, size);
+        used_ += size;
+    }
+
+    const console_port& port_;
+    std::size_t used_ = 0;
+    char bytes_[256];
 };
 
-// The report's lines, for either kind of run, or counted. Always inline,
-// so that the compiler knows the pieces of each text where it copies
-// them: each line's format is written here.
-template <typename Run>
-[[gnu::always_inline]] constexpr void print_report_lines(text_output& output, Run& run, const report_figures& figures)
-{
-    std::uint8_t reference_digits = integer_digits(figures.size);
-    print(output, run, "%s", "\nIt takes");
-    print(output, run, " %lf ", figures.size);
-    print(output, run, "%s", "byte(s) to one screen.\n");
-    print_unit_line(output, run, figures.kilobytes, reference_digits, "%lf kilobytes.\n");
-    print_unit_line(output, run, figures.megabytes, reference_digits, "%lf megabytes.\n");
-    print_unit_line(output, run, figures.gigabytes, reference_digits, "%lf gigabytes.\n");
-}
+// The first line's figure stands after "It takes ", each unit line's
+// after "Or" and the same width of spaces, so that the decimal points
+// stand in one column.
+constexpr fixed_text size_line_start = "\nIt takes ";
+constexpr fixed_text unit_line_start = "Or       ";
+static_assert(unit_line_start.size == size_line_start.size - 1, "the unit lines' figures start in the first line's column");
 
-// The most that a report writes: its lines counted with the widest
-// indents, a size of the most integer digits (14) and unit figures of the
-// fewest (1), each figure by the whole room it is written into.
-constexpr std::size_t report_room = [] {
-    constexpr printed_figure widest_size{0, 0, 14 + 7};
-    constexpr printed_figure narrowest_unit{0, 0, 1 + 7};
-    text_output nowhere{};
-    room_count count;
-    print_report_lines(nowhere, count, {widest_size, narrowest_unit, narrowest_unit, narrowest_unit});
-    return count.size;
-}();
+// One unit line, printed under the first line's decimal point. Always
+// inline, so that each text's length is known where it is copied.
+[[gnu::always_inline]] inline void put_unit_line(report_text& text, const printed_figure& unit_figure, std::uint8_t reference_digits,
+                                                 fixed_text unit)
+{
+    text.put(unit_line_start);
+    text.put_spaces(static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure)));
+    text.put(unit_figure);
+    text.put(unit);
+}
 
 } // namespace
 
@@ -126,8 +161,7 @@ constexpr std::size_t report_room = [] {
 // aligned by and what is printed. All four are formatted before the first
 // line is printed: each depends on the screen size alone, so they are
 // worked out side by side, and no line's indent waits for the figures of
-// the lines before it. The report is one run of outputs, whose room is
-// made sure of once where the buffer has it.
+// the lines before it.
 void print_report(const console_port& port, double screen_size)
 {
     printed_figure size_figure = format_figure(screen_size);
@@ -142,14 +176,15 @@ void print_report(const console_port& port, double screen_size)
     printed_figure megabytes = format_figure(unit_value);
     unit_value /= divisor;
     printed_figure gigabytes = format_figure(unit_value);
-    const report_figures figures{size_figure, kilobytes, megabytes, gigabytes};
-    // Always inline, as print is: for either kind of run.
-    text_output& output = *port.output;
-    auto lines = [&](auto& run) __attribute__((always_inline))
-    {
-        print_report_lines(output, run, figures);
-    };
-    in_a_run(output, report_room, lines);
+    std::uint8_t reference_digits = integer_digits(size_figure);
+    report_text text(port);
+    text.put(size_line_start);
+    text.put(size_figure);
+    text.put(" byte(s) to one screen.\n");
+    put_unit_line(text, kilobytes, reference_digits, " kilobytes.\n");
+    put_unit_line(text, megabytes, reference_digits, " megabytes.\n");
+    put_unit_line(text, gigabytes, reference_digits, " gigabytes.\n");
+    text.send();
 }
 
 int run_dialogue(const console_port& port)
@@ -161,8 +196,8 @@ int run_dialogue(const console_port& port)
         if (has_screen_size(*screen))
             print_report(port, bytes_per_screen(screen->word_bits, screen->colors, screen->width, screen->height));
         else
-            print(*port.output, "%s", no_screen_size);
-        print(*port.output, "%s", question);
+            write_text(port, no_screen_size);
+        write_text(port, question);
         std::optional<std::uint8_t> answer = read_answer(port);
         if (!answer)
             return 1;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "calculator/console_port.hpp"
-#include "calculator/digit_count.hpp"
 
 namespace screenmem {
 

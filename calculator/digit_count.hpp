@@ -29,7 +29,7 @@ inline constexpr powers_of_ten powers;
 // wrong about once a figure. 1233 / 4096 is just above log10(2), so guess
 // is the count of a number of that bit length, or one more; the table
 // says which.
-inline std::uint8_t digit_count(std::uint64_t value)
+constexpr std::uint8_t digit_count(std::uint64_t value)
 {
     // value | 1 has the digits of value (an odd number is never a power of
     // ten), and 0 counts as 1.

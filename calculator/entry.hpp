@@ -7,7 +7,6 @@
 #pragma once
 
 #include "calculator/console_port.hpp"
-#include "calculator/print.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -21,24 +20,37 @@ struct entered_number {
     std::uint32_t count = 0;
 };
 
-inline void take_digit(text_output& output, text_run& run, entered_number& number, std::uint8_t key, std::uint32_t max_value)
+// A digit goes in while it keeps the entry within both limits; once full,
+// digits are ignored until a Backspace opens the entry. True when it went
+// in.
+inline bool take_digit(entered_number& number, std::uint8_t key, std::uint32_t max_digits, std::uint32_t max_value)
 {
     std::uint32_t digit = key - '0';
     // Tested in this order, so the product never leaves 32 bits.
-    if (number.value < max_value && number.value * 10 + digit <= max_value) {
+    if (number.count < max_digits && number.value < max_value && number.value * 10 + digit <= max_value) {
         number.value = number.value * 10 + digit;
         ++number.count;
-        print(output, run, "%c", key);
+        return true;
     }
+    return false;
 }
 
-inline void erase_digit(text_output& output, text_run& run, entered_number& number)
+// True when there was a digit to erase.
+inline bool erase_digit(entered_number& number)
 {
-    if (number.count > 0) {
-        print(output, run, erase_format, key_backspace, key_backspace);
-        --number.count;
-        number.value /= 10;
-    }
+    if (number.count == 0)
+        return false;
+    --number.count;
+    number.value /= 10;
+    return true;
+}
+
+// The digits that went in are their own echo: a run of them is written
+// straight from the keys.
+inline void echo_keys(const console_port& port, const std::uint8_t* first, std::size_t count)
+{
+    if (count > 0)
+        write_text(port, reinterpret_cast<const char*>(first), count);
 }
 
 } // namespace entry_detail
@@ -46,8 +58,9 @@ inline void erase_digit(text_output& output, text_run& run, entered_number& numb
 // Callers keep max_value below 2^32 / 10. Empty when the keys run out
 // before Enter.
 //
-// The keys come a line at a time where the console has them: their echo
-// is one run of outputs. An Enter can only be the last of them.
+// The keys come a line at a time where the console has them, and an Enter
+// can only be the last of them: a line of digits that all go in is echoed
+// in one write.
 [[gnu::always_inline]] inline std::optional<std::uint32_t> read_number(const console_port& port, std::uint32_t max_digits,
                                                                        std::uint32_t max_value)
 {
@@ -58,19 +71,17 @@ inline void erase_digit(text_output& output, text_run& run, entered_number& numb
         if (keys.count == 0)
             return std::nullopt;
         bool entered = keys.first[keys.count - 1] == key_enter;
-        text_output& output = *port.output;
-        text_run run = start_run(output);
-        for (std::size_t i = 0; i < keys.count - (entered ? 1 : 0); ++i) {
+        std::size_t end = keys.count - (entered ? 1 : 0), run = 0;
+        for (std::size_t i = 0; i < end; ++i) {
             std::uint8_t key = keys.first[i];
-            // Once full, digits are ignored until a Backspace opens the entry.
-            if (is_digit_key(key)) [[likely]] {
-                if (number.count < max_digits)
-                    take_digit(output, run, number, key, max_value);
-            } else if (key == key_backspace) {
-                erase_digit(output, run, number);
-            }
+            if (is_digit_key(key) && take_digit(number, key, max_digits, max_value)) [[likely]]
+                continue;
+            echo_keys(port, keys.first + run, i - run);
+            run = i + 1;
+            if (key == key_backspace && erase_digit(number))
+                write_text(port, erase_text, sizeof erase_text);
         }
-        end_run(output, run);
+        echo_keys(port, keys.first + run, end - run);
         if (entered)
             return number.value;
     }

@@ -21,16 +21,22 @@
 
 namespace screenmem {
 
-// The room a figure's text is written into: the longest text, 14 integer
-// digits, the point and six decimals, is 21 characters, and the writing
-// fills at most 24, in whole words.
-inline constexpr std::size_t six_decimals_size = 24;
+// A report's figures lie in 0 <= value < 2^44: no screen takes more.
+inline constexpr std::uint64_t figure_limit = std::uint64_t{1} << 44;
+// The point and the six decimals of a figure's text.
+inline constexpr std::size_t decimals_size = 7;
+// The widest figure's integer digits (14), and its text (21 characters).
+inline constexpr std::uint8_t widest_integer_digits = digit_count(figure_limit - 1);
+inline constexpr std::size_t widest_figure_size = widest_integer_digits + decimals_size;
+// The room a figure's text is written into: the widest text, in whole
+// words of eight characters.
+inline constexpr std::size_t six_decimals_size = (widest_figure_size + 7) / 8 * 8;
 
 // A report figure worked out once: its value in millionths, rounded as
 // "%lf" rounds it (nearest, ties to even), the integer part its text
 // shows and the length of the text, so that the report aligns it by the
 // digits on screen (9.9999996 shows as 10.000000) and prints the same
-// text. 0 <= value < 2^44.
+// text. 0 <= value < figure_limit.
 struct printed_figure {
     std::uint64_t millionths;
     std::uint64_t integer_part;
@@ -43,8 +49,8 @@ inline constexpr std::uint64_t million = 1000000;
 
 // value x 10^6 rounded to the nearest integer, ties to even. A double is
 // m x 2^-shift exactly, so this is m x 10^6 shifted by shift, with the
-// bits shifted out deciding the rounding. 0 <= value < 2^44, so shift is
-// at least 9 and the result fits 64 bits.
+// bits shifted out deciding the rounding. 0 <= value < figure_limit, so
+// shift is at least 9 and the result fits 64 bits.
 inline std::uint64_t millionths(double value)
 {
     double_parts parts = parts_of(value);
@@ -117,18 +123,20 @@ inline void store_word(char* text, std::uint64_t word)
 
 inline printed_figure format_figure(double value)
 {
+    constexpr std::uint8_t decimals = decimals_size - 1;
     std::uint64_t scaled = six_decimals_detail::millionths(value);
-    // The integer part's digits are the millionths' less six, and one at
-    // least: counted without waiting for the division.
+    // The integer part's digits are the millionths' less the decimals, and
+    // one at least: counted without waiting for the division.
     std::uint8_t digits = digit_count(scaled);
-    return {scaled, scaled / six_decimals_detail::million, static_cast<std::uint8_t>((digits > 7 ? digits : 7) + 1)};
+    std::uint8_t integer = digits > decimals ? digits - decimals : 1;
+    return {scaled, scaled / six_decimals_detail::million, static_cast<std::uint8_t>(integer + decimals_size)};
 }
 
 // The digit_count of the figure's integer part, counted when it was
 // formatted: the length of its text less the point and six decimals.
 constexpr std::uint8_t integer_digits(const printed_figure& figure)
 {
-    return static_cast<std::uint8_t>(figure.size - 7);
+    return static_cast<std::uint8_t>(figure.size - decimals_size);
 }
 
 // Writes at most six_decimals_size characters at text, of which the
@@ -144,7 +152,7 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     using namespace six_decimals_detail;
     auto fraction = static_cast<std::uint32_t>(figure.millionths - figure.integer_part * million);
     std::uint64_t point_six = '.' | six_digits(fraction) << 8;
-    unsigned digits = figure.size - 7u;
+    unsigned digits = integer_digits(figure);
     if (digits <= 8) {
         std::uint64_t low_eight = eight_digits(static_cast<std::uint32_t>(figure.integer_part));
         // The text is the low_eight word shifted right by bits, the places
@@ -163,14 +171,13 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     std::uint64_t high_six = six_digits(high);
     std::uint64_t low_eight = eight_digits(low);
     std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
-    // As above, over three words.
-    unsigned bits = 8u * (14u - digits);
+    // As above, over three words, which hold fourteen integer places.
+    constexpr unsigned places = 6 + 8;
+    static_assert(widest_integer_digits <= places && six_decimals_size >= 3 * 8);
+    unsigned bits = 8u * (places - digits);
     store_word(text, words[0] >> bits | (words[1] << 1) << (63 - bits));
     store_word(text + 8, words[1] >> bits | (words[2] << 1) << (63 - bits));
     store_word(text + 16, words[2] >> bits);
 }
-
-// format_figure and write_figure in one; returns the size.
-std::size_t format_six_decimals(double value, char* text);
 
 } // namespace screenmem

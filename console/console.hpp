@@ -5,8 +5,9 @@
 //
 // The session is the shared core: the buffers, the line rules of pipes and
 // files, the echo, and the rules of a terminal's byte stream (escape
-// sequences, the erase key, the line on screen and its redraw). Each
-// platform adapter behind platform.hpp only moves bytes and modes.
+// sequences, the erase key, the line on screen and its redraw). The
+// platform adapters behind platform.hpp move bytes and modes, and a
+// console that decodes its own keys (Windows) hands them over as bytes.
 #pragma once
 
 #include "calculator/console_port.hpp"
@@ -18,10 +19,17 @@
 
 namespace screenmem {
 
+// The rooms of the input and output, chosen by measurement: with 64 KiB
+// of output a batch through a pipe makes a tenth of the writes that 4 KiB
+// makes, and one more pass costs some 0.7 of what it did; the input's
+// room beyond 4 KiB buys 1-2% (CONTRIBUTING.md).
+inline constexpr std::size_t input_room = 4096;
+inline constexpr std::size_t output_room = 65536;
+
 struct console_session {
     input_kind kind = input_kind::lines;
     // Bytes read ahead.
-    char input[4096];
+    char input[input_room];
     std::size_t input_size = 0;
     std::size_t input_next = 0;
     bool input_ended = false;
@@ -33,8 +41,10 @@ struct console_session {
     // screen.
     terminal_keys keys;
     screen_line line;
-    // Text waits here until the program waits for a key.
-    text_output output;
+    // Text waits here until the program waits for a key, or the room is
+    // full.
+    char output[output_room];
+    std::size_t output_used = 0;
     // Why the input or the output failed; 0 while it has not.
     int read_error = 0;
     int write_error = 0;

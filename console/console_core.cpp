@@ -11,12 +11,11 @@ namespace screenmem {
 
 namespace {
 
-// Where the text output sends its text: onto the screen. A failed write
-// is kept, and what comes after it goes nowhere. On a terminal the line on
-// screen is followed here, where every byte written passes.
-void send_output(void* context, const char* bytes, std::size_t size)
+// Text onto the screen. A failed write is kept, and what comes after it
+// goes nowhere. On a terminal the line on screen is followed here, where
+// every byte written passes.
+void send_output(console_session& session, const char* bytes, std::size_t size)
 {
-    auto& session = *static_cast<console_session*>(context);
     if (session.write_error == 0 && size > 0)
         session.write_error = platform_write(bytes, size);
     if (session.write_error == 0 && session.kind == input_kind::terminal)
@@ -25,14 +24,24 @@ void send_output(void* context, const char* bytes, std::size_t size)
 
 void flush(console_session& session)
 {
-    flush(session.output);
+    send_output(session, session.output, session.output_used);
+    session.output_used = 0;
 }
 
-// The core's own text, the echo and the line written again, goes out
-// the way the dialogue's text goes.
+// The one way out for text, the dialogue's and the console's own echo
+// alike: copied into the output while it has room, the only place that
+// tests it; a text larger than the whole room goes out as it is.
 void write_output(console_session& session, const char* bytes, std::size_t size)
 {
-    put_text(session.output, bytes, size);
+    if (size > sizeof session.output - session.output_used) {
+        flush(session);
+        if (size > sizeof session.output) {
+            send_output(session, bytes, size);
+            return;
+        }
+    }
+    std::memcpy(session.output + session.output_used, bytes, size);
+    session.output_used += size;
 }
 
 // On a new line, so that the screen spells again what Enter would take.
@@ -169,6 +178,11 @@ key_span read_keys(void* context, bool with_echo)
     return read_keys_the_long_way(session, with_echo);
 }
 
+void write_text(void* context, const char* bytes, std::size_t size)
+{
+    write_output(*static_cast<console_session*>(context), bytes, size);
+}
+
 void answer_taken(void* context)
 {
     auto& session = *static_cast<console_session*>(context);
@@ -185,13 +199,11 @@ void console_open(console_session& session)
     // The terminal's own erase key is Backspace too, but never in place of
     // a key that the dialogue acts on.
     session.keys.erase_key = start.erase_key >= 0 && !is_dialogue_key(static_cast<std::uint8_t>(start.erase_key)) ? start.erase_key : -1;
-    session.output.sink = &session;
-    session.output.send = send_output;
 }
 
 console_port console_port_of(console_session& session)
 {
-    return console_port{&session, read_keys, answer_taken, &session.output};
+    return console_port{&session, read_keys, answer_taken, write_text};
 }
 
 int console_close(console_session& session, int status)

@@ -1,5 +1,6 @@
 #include "calculator/dialogue.hpp"
 
+#include "calculator/digit_count.hpp"
 #include "calculator/formula.hpp"
 #include "calculator/six_decimals.hpp"
 #include "tests/calculator/fake_port.hpp"
@@ -71,10 +72,7 @@ TEST(PrintedIntegerPart, IsWhatTheFigureShows)
 
 TEST(Report, TypicalScreen)
 {
-    EXPECT_EQ(report_of(153600), "\nIt takes 153600.000000 byte(s) to one screen.\n"
-                                 "Or          150.000000 kilobytes.\n"
-                                 "Or            0.146484 megabytes.\n"
-                                 "Or            0.000143 gigabytes.\n");
+    EXPECT_EQ(report_of(153600), expected::typical_report);
 }
 
 TEST(Report, BeyondFourGigawords)
@@ -92,10 +90,8 @@ TEST(Report, IndentsAtTheLargestEntries)
                                                                       "Or          52427200.012207 kilobytes.\n"
                                                                       "Or             51198.437512 megabytes.\n"
                                                                       "Or                49.998474 gigabytes.\n");
-    EXPECT_EQ(report_of(bytes_per_screen(1, 33554432, 65535, 65535)), "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
-                                                                      "Or          104854400.024414 kilobytes.\n"
-                                                                      "Or             102396.875024 megabytes.\n"
-                                                                      "Or                 99.996948 gigabytes.\n");
+    EXPECT_EQ(report_of(bytes_per_screen(1, 33554432, 65535, 65535)), expected::largest_screen_report);
+    EXPECT_EQ(report_of(17592186044415.0), expected::widest_figure_report);
 }
 
 TEST(Report, BelowOneWordNothingIsIndented)
@@ -144,42 +140,14 @@ TEST(Report, PointsStayInColumnJustBelowEveryPowerOfTen)
             }
 }
 
-// A report where the buffer stands anywhere, from empty to full: copied
-// with no test of the room where it has room, and otherwise through
-// flushes. The text must be the same, and nothing is written beyond the
-// buffer.
-struct roomy_buffer {
-    static constexpr std::size_t capacity = 300;
-    text_output output;
-    std::string flushed;
-};
-
-void keep_roomy(void* context, const char* bytes, std::size_t size)
+// The report is one write to the port, also at its widest: the largest
+// figure the formatter takes, the largest screen and an ordinary one.
+TEST(Report, IsOneWrite)
 {
-    static_cast<roomy_buffer*>(context)->flushed.append(bytes, std::min(size, roomy_buffer::capacity));
-}
-
-TEST(Report, SameTextWhereverTheBufferStands)
-{
-    // The largest figure the formatter takes, the largest screen and an
-    // ordinary one.
     for (double size : {17592186044415.0, 107370905625.0, 153600.0}) {
-        std::string expected = report_of(size);
-        for (std::size_t used = 0; used <= roomy_buffer::capacity; ++used) {
-            roomy_buffer buffer;
-            buffer.output.capacity = roomy_buffer::capacity;
-            buffer.output.sink = &buffer;
-            buffer.output.send = keep_roomy;
-            std::memset(buffer.output.bytes, 'x', used);
-            std::memset(buffer.output.bytes + roomy_buffer::capacity, '#', 64);
-            buffer.output.used = used;
-            console_port port{&buffer, nullptr, nullptr, &buffer.output};
-            print_report(port, size);
-            bool beyond = std::string(buffer.output.bytes + roomy_buffer::capacity, 64) != std::string(64, '#');
-            flush(buffer.output);
-            ASSERT_FALSE(beyond) << "written beyond the buffer, from " << used;
-            ASSERT_EQ(buffer.flushed, std::string(used, 'x') + expected) << "from " << used;
-        }
+        typed_keys typing;
+        print_report(fake_port(typing), size);
+        EXPECT_EQ(typing.writes, 1u) << typing.written();
     }
 }
 

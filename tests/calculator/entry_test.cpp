@@ -75,18 +75,17 @@ TEST(ReadNumber, HoldsEveryKeySequenceWithinItsLimits)
     }
 }
 
-// The same screens through a buffer of one and of two bytes: each echo and
-// each erase's characters then meet a full buffer somewhere, and the text
-// after a flush must go on where it left off.
-TEST(ReadNumber, EchoesThroughAFullBuffer)
+// The same screens with the keys handed over one and two at a time: the
+// echo of a run of digits then breaks anywhere, and an erase comes
+// between runs.
+TEST(ReadNumber, TheSameInSpansOfOneAndTwoKeys)
 {
-    for (std::size_t capacity : {1, 2}) {
+    for (std::size_t span : {1, 2}) {
         for (const entry_case& c : cases) {
             typed_keys typing{c.keys};
-            typing.capacity = capacity;
-            console_port port = fake_port(typing);
-            std::optional<std::uint32_t> value = read_number(port, c.max_digits, c.max_value);
-            SCOPED_TRACE(testing::Message() << "room " << capacity << " keys " << testing::PrintToString(c.keys));
+            typing.span = span;
+            std::optional<std::uint32_t> value = read_number(fake_port(typing), c.max_digits, c.max_value);
+            SCOPED_TRACE(testing::Message() << "spans of " << span << ", keys " << testing::PrintToString(c.keys));
             EXPECT_EQ(value, c.value);
             EXPECT_EQ(typing.written(), c.written);
         }

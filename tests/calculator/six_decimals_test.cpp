@@ -18,7 +18,9 @@ constexpr double largest = 17592186044416.0; // 2^44, the formatter's limit, far
 std::string ours(double value)
 {
     char text[six_decimals_size];
-    return {text, format_six_decimals(value, text)};
+    printed_figure figure = format_figure(value);
+    write_figure(figure, text);
+    return {text, figure.size};
 }
 
 std::string printf_six(double value)

@@ -121,6 +121,32 @@ TEST(ConsoleCore, AContinueWritesTheLineAgain)
     }
 }
 
+// Text through a full output: the output filled to each byte of the
+// last 400 before its end, then a typical pass, and a report of each
+// kind written at each such place (the widest figure, the largest screen,
+// an ordinary one): the same text, each byte once, in order.
+TEST(ConsoleCore, TextThroughAFullOutputGoesOutWhole)
+{
+    for (std::size_t filled = output_room - 400; filled <= output_room; ++filled) {
+        fake_platform setup;
+        setup.input = "8\n16\n640\n480\nn\n";
+        the_platform() = setup;
+        static console_session session;
+        session = console_session{};
+        console_open(session);
+        console_port port = console_port_of(session);
+        const std::string filler(filled, '.');
+        write_text(port, filler.data(), filler.size());
+        int status = run_dialogue(port);
+        for (double size : {17592186044415.0, 107370905625.0, 153600.0})
+            print_report(port, size);
+        console_close(session, status);
+        ASSERT_EQ(the_platform().written, filler + expected::typical_pass + "n" + expected::widest_figure_report +
+                                              expected::largest_screen_report + expected::typical_report)
+            << "filled to " << filled;
+    }
+}
+
 // The bytes before the failure go out, nothing after them, the dialogue
 // ends at the next read and the close hears of the failure.
 TEST(ConsoleCore, AWriteThatFailsEndsTheSession)

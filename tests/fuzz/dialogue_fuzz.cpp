@@ -1,7 +1,6 @@
-// The whole dialogue over any byte stream, through a port of any buffer
-// size up to the console's own, ended the way the program ends when its
-// input runs out: it returns, writes nothing beyond the buffer's room,
-// the same text as through a port of the console's own size, only
+// The whole dialogue over any byte stream, its keys handed over in spans
+// of any size, ended the way the program ends when its input runs out: it
+// returns, writes the same text as with the keys one at a time, only
 // printable ASCII, 8, 10 and 13, and every figure of a report is finite
 // and non-negative.
 #include "calculator/dialogue.hpp"
@@ -33,23 +32,18 @@ void check_figure(const char* text)
 
 } // namespace
 
-// The first byte chooses the port's buffer: odd, as large as the
-// console's own, where a report fits whole; even, 1 to 128 bytes.
-// The console keeps its output at the default room.
-constexpr std::size_t console_buffer = text_output{}.capacity;
-static_assert(console_buffer <= typed_keys::largest_capacity);
-
+// The first byte chooses how many keys the port hands over at a time
+// without echo, 1 to 256; the same keys one at a time are the oracle.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
     typed_keys typing{std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
-    typing.capacity = data[0] % 2 == 1 ? console_buffer : 1 + data[0] / 2;
+    typing.span = 1 + data[0];
     int status = run_dialogue(fake_port(typing));
-    require(!typing.overrun);
-    typed_keys whole{typing.keys};
-    whole.capacity = console_buffer;
-    require(run_dialogue(fake_port(whole)) == status && whole.written() == typing.written());
+    typed_keys one_by_one{typing.keys};
+    one_by_one.span = 1;
+    require(run_dialogue(fake_port(one_by_one)) == status && one_by_one.written() == typing.written());
     require(status == 0 || status == 1);
     if (status == 0)
         require(typing.next > 0 && std::strchr("Nn", typing.keys[typing.next - 1]) != nullptr);

@@ -1,9 +1,8 @@
 // read_number over any key stream, with the limits of one of the four
 // fields: it returns at most max_value, the digits left on screen spell
 // what it returns, they never number more than max_digits, it writes
-// nothing but digits and the erase 8 32 8, and through a buffer of 1 to
-// 8 bytes the same text and value as through one of the console's own
-// size.
+// nothing but digits and the erase 8 32 8, and with its keys handed over
+// in spans of 1 to 64 the same text and value as one key at a time.
 #include "calculator/entry.hpp"
 #include "tests/calculator/fake_port.hpp"
 
@@ -50,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const limits& field = fields[data[0] % 4];
     typed_keys typing{std::string(reinterpret_cast<const char*>(data) + 1, size - 1)};
-    // The rest of the first byte chooses a buffer of 1 to 8 bytes.
-    typing.capacity = 1 + data[0] / 4 % 8;
+    // The rest of the first byte chooses spans of 1 to 64 keys.
+    typing.span = 1 + data[0] / 4;
     std::optional<std::uint32_t> value = read_number(fake_port(typing), field.max_digits, field.max_value);
-    typed_keys whole{typing.keys};
-    whole.capacity = typed_keys::largest_capacity;
-    require(read_number(fake_port(whole), field.max_digits, field.max_value) == value && whole.written() == typing.written());
+    typed_keys one_by_one{typing.keys};
+    one_by_one.span = 1;
+    require(read_number(fake_port(one_by_one), field.max_digits, field.max_value) == value && one_by_one.written() == typing.written());
     std::string screen = screen_of(typing.written(), field.max_digits);
     if (!value) {
         require(typing.next == typing.keys.size() && typing.keys.find('\r') == std::string::npos);

@@ -135,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The dialogue on the model's keys, through the calculator's port.
     typed_keys typing{model_keys(setup.input, setup.erase_key)};
-    typing.capacity = typed_keys::largest_capacity;
     int dialogue_status = run_dialogue(fake_port(typing));
-    require(!typing.overrun);
     std::string wanted = typing.written() + (dialogue_status != 0 ? "\n" : "");
 
     // Each continue's line written again where it came, taken out again.

@@ -26,6 +26,19 @@ inline const std::string typical_report = "\nIt takes 153600.000000 byte(s) to o
                                           "Or            0.146484 megabytes.\n"
                                           "Or            0.000143 gigabytes.\n";
 
+// The report of the largest screen: 1 bit, 33554432 colours, 65535 x
+// 65535 pixels, with the widest indents.
+inline const std::string largest_screen_report = "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
+                                                 "Or          104854400.024414 kilobytes.\n"
+                                                 "Or             102396.875024 megabytes.\n"
+                                                 "Or                 99.996948 gigabytes.\n";
+
+// The report of the widest figure the formatter takes, 2^44 - 1.
+inline const std::string widest_figure_report = "\nIt takes 17592186044415.000000 byte(s) to one screen.\n"
+                                                "Or          17179869183.999023 kilobytes.\n"
+                                                "Or             16777215.999999 megabytes.\n"
+                                                "Or                16384.000000 gigabytes.\n";
+
 // One pass of 8, 16, 640 and 480, up to the question.
 inline const std::string typical_pass = entries("8", "16", "640", "480") + typical_report + question;
 
