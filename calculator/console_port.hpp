@@ -46,9 +46,9 @@ struct console_port {
     // already up to the next Enter, at least one: none after an Enter. The
     // keys stay until the port is next used.
     key_span (*read_keys)(void* context, bool echo);
-    // The answer to the question has been taken; a console that reads
-    // lines may drop what is left of the current one.
-    void (*answer_taken)(void* context);
+    // Called once the answer to the question is taken: a console that
+    // reads lines drops the rest of the answer's line.
+    void (*drop_rest_of_line)(void* context);
     // Text for the screen, in the order written; all of it is out before
     // keys are next read.
     void (*write)(void* context, const char* bytes, std::size_t size);

@@ -201,7 +201,7 @@ int run_dialogue(const console_port& port)
         std::optional<std::uint8_t> answer = read_answer(port);
         if (!answer)
             return 1;
-        port.answer_taken(port.context);
+        port.drop_rest_of_line(port.context);
         if (*answer == 'N' || *answer == 'n')
             return 0;
     }

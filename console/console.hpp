@@ -26,8 +26,12 @@ namespace screenmem {
 inline constexpr std::size_t input_room = 4096;
 inline constexpr std::size_t output_room = 65536;
 
+// The rules of the input's kind (console_core.cpp).
+struct input_rules;
+
 struct console_session {
     input_kind kind = input_kind::lines;
+    const input_rules* rules = nullptr;
     // Bytes read ahead.
     char input[input_room];
     std::size_t input_size = 0;

@@ -37,7 +37,7 @@ inline constexpr std::uint64_t each_byte(std::uint8_t byte)
 
 // The top bit of each byte of word that is 0, and no other bit: no carry
 // crosses a byte.
-inline constexpr std::uint64_t zero_bytes(std::uint64_t word)
+inline constexpr std::uint64_t zero_byte_mask(std::uint64_t word)
 {
     constexpr std::uint64_t low_seven = each_byte(0x7f);
     return ~(((word & low_seven) + low_seven) | word | low_seven);
@@ -52,9 +52,9 @@ struct eight_keys {
 };
 inline constexpr eight_keys plain_keys(std::uint64_t bytes)
 {
-    std::uint64_t line_feeds = zero_bytes(bytes ^ each_byte(line_feed));
-    std::uint64_t carriage_returns = zero_bytes(bytes ^ each_byte(carriage_return));
-    std::uint64_t deletes = zero_bytes(bytes ^ each_byte(delete_key));
+    std::uint64_t line_feeds = zero_byte_mask(bytes ^ each_byte(line_feed));
+    std::uint64_t carriage_returns = zero_byte_mask(bytes ^ each_byte(carriage_return));
+    std::uint64_t deletes = zero_byte_mask(bytes ^ each_byte(delete_key));
     // Each byte turned into its key by the bits that differ.
     std::uint64_t keys = bytes ^ (line_feeds >> 7) * (line_feed ^ key_enter) ^ (deletes >> 7) * (delete_key ^ key_backspace);
     return {keys, line_feeds | carriage_returns};
@@ -87,10 +87,10 @@ inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byt
 
 // How many bytes plain_line_keys reads, and so must have been read, and
 // how many keys it may store at keys.
-inline constexpr std::size_t plain_line_reach = 16;
+inline constexpr std::size_t plain_line_bytes_read = 16;
 
 // A line's keys, eight bytes at a time, where the state is plain (neither
-// after a CR nor dropping), at least plain_line_reach bytes were read
+// after a CR nor dropping), at least plain_line_bytes_read bytes were read
 // (available) and the line ends within them: every byte then makes its
 // key, and the line's end the last. Returns how many bytes, and keys, the
 // line has; 0, with nothing done, where this does not hold and piped_key
@@ -102,7 +102,7 @@ inline std::size_t plain_line_keys(line_state& lines, const char* bytes, std::si
     using namespace piped_lines_detail;
     if constexpr (std::endian::native != std::endian::little)
         return 0;
-    if (available < plain_line_reach || (lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
+    if (available < plain_line_bytes_read || (lines.flags & (line_state::after_carriage_return | line_state::dropping)) != 0)
         return 0;
     std::uint64_t first_bytes = 0;
     std::memcpy(&first_bytes, bytes, 8);

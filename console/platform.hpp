@@ -31,7 +31,7 @@ struct platform_input {
     std::size_t size;
     // Nothing read: the program was continued after a stop, and the line
     // on screen should be written again before the next read.
-    bool line_lost;
+    bool line_to_write_again;
     // Why the read failed (errno, or the system's error code); 0 when it
     // did not.
     int error;

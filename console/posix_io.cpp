@@ -89,7 +89,7 @@ platform_input platform_read(input_kind kind, char* bytes, std::size_t size)
 {
     bool on_terminal = kind == input_kind::terminal;
     for (;;) {
-        if (on_terminal && wait_for_key() == terminal_wait::line_lost)
+        if (on_terminal && wait_for_key() == terminal_wait::line_to_write_again)
             return {0, true, 0};
         ssize_t result = read(input_fd, bytes, size);
         if (result >= 0)

@@ -299,7 +299,7 @@ terminal_wait wait_for_key()
 {
     for (bool ready = false; !ready;) {
         if (take_redraw())
-            return terminal_wait::line_lost;
+            return terminal_wait::line_to_write_again;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(input_fd, &readable);
@@ -308,7 +308,7 @@ terminal_wait wait_for_key()
         // A stop that ended while a key was already waiting: the line
         // goes first, then the key.
         if (take_redraw())
-            return terminal_wait::line_lost;
+            return terminal_wait::line_to_write_again;
     }
     return terminal_wait::key;
 }

@@ -10,7 +10,7 @@ namespace screenmem {
 // -1). False when standard input is no terminal.
 bool terminal_open(int& erase_key);
 
-enum class terminal_wait { key, line_lost };
+enum class terminal_wait { key, line_to_write_again };
 // Waits until a key can be read, or until a continue after a stop wants
 // the line on screen written again. SIGCONT is held all along and let in
 // only here, so that a continue just before the wait is not missed.

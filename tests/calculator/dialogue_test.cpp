@@ -205,7 +205,7 @@ TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)
                               "Or       0.000000 gigabytes.\n";
     EXPECT_EQ(typing.written(), entries("8", "256", "0", "1") + zero_report + question + "x" + erase + "?" + erase + "?" + erase + "Y" +
                                     entries("8", "256", "1", "0") + zero_report + question + "N");
-    EXPECT_EQ(typing.answers_taken, 2);
+    EXPECT_EQ(typing.lines_dropped, 2);
 }
 
 TEST(Dialogue, OnlyYesOrNoLeavesTheQuestion)

@@ -27,14 +27,14 @@ screenmem::key_span read_keys(void* context, bool echo)
     return {first, count};
 }
 
-void answer_taken(void* context)
+void drop_rest_of_line(void* context)
 {
-    ++static_cast<typed_keys*>(context)->answers_taken;
+    ++static_cast<typed_keys*>(context)->lines_dropped;
 }
 
 } // namespace
 
 screenmem::console_port fake_port(typed_keys& typing)
 {
-    return screenmem::console_port{&typing, read_keys, answer_taken, keep};
+    return screenmem::console_port{&typing, read_keys, drop_rest_of_line, keep};
 }

@@ -11,7 +11,7 @@ struct typed_keys {
     std::size_t next = 0;
     // The most keys handed over at a time without echo.
     std::size_t span = 3;
-    int answers_taken = 0;
+    int lines_dropped = 0;
     std::size_t writes = 0;
     // Everything written so far, in the order written.
     std::string shown;

@@ -39,7 +39,7 @@ TEST(PipedLines, EightBytesAtATimeAsByByte)
     std::mt19937 random(20261220);
     std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
     for (int round = 0; round < 200000; ++round) {
-        std::string bytes(plain_line_reach, '5');
+        std::string bytes(plain_line_bytes_read, '5');
         // Mostly digits, with a few of the others, so that lines of every
         // length come up.
         for (char& byte : bytes)
@@ -48,7 +48,7 @@ TEST(PipedLines, EightBytesAtATimeAsByByte)
         line_state lines;
         lines.flags = static_cast<std::uint8_t>(random() % 8);
         keys_and_state wanted = byte_by_byte(lines, bytes);
-        std::uint8_t keys[plain_line_reach];
+        std::uint8_t keys[plain_line_bytes_read];
         line_state quick = lines;
         std::size_t count = plain_line_keys(quick, bytes.data(), bytes.size(), keys);
         bool plain = (lines.flags & (line_state::after_carriage_return | line_state::dropping)) == 0;
@@ -68,10 +68,10 @@ TEST(PipedLines, EightBytesAtATimeAsByByte)
 // not: it does nothing, and piped_key takes them.
 TEST(PipedLines, TheQuickWayNeedsAllTheBytesItReads)
 {
-    const std::string bytes(plain_line_reach, '\n');
-    for (std::size_t available = 0; available < plain_line_reach; ++available) {
+    const std::string bytes(plain_line_bytes_read, '\n');
+    for (std::size_t available = 0; available < plain_line_bytes_read; ++available) {
         line_state lines;
-        std::uint8_t keys[plain_line_reach];
+        std::uint8_t keys[plain_line_bytes_read];
         EXPECT_EQ(plain_line_keys(lines, bytes.data(), available, keys), 0u) << available << " bytes read";
         EXPECT_EQ(lines.flags, line_state{}.flags);
     }

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::uint8_t last = span.first[span.count - 1];
         if (line_start && last == 'y')
-            port.answer_taken(port.context);
+            port.drop_rest_of_line(port.context);
         line_start = last == key_enter || (line_start && last == 'y');
     }
     require(keys == model_keys(setup.input));
