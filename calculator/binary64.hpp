@@ -1,8 +1,10 @@
 // A double taken apart into its significand and exponent, and put together
 // again, and the rounding to nearest, ties to even, of bits dropped below a
-// significand, in one place: the steps that round by hand (the extended
-// type, the quick way of each formula step, the six decimals) all go
-// through these.
+// significand (round_bit), which the extended type's conversions and
+// product and the six decimals share. Two roundings decide their own way:
+// a quotient by its remainder against the divisor (extended.hpp), and the
+// quick way of a formula step by its distance from a halfway point
+// (clear_rounding.hpp).
 #pragma once
 
 #include "calculator/uint128.hpp"
@@ -16,12 +18,13 @@ namespace screenmem {
 // is the exponent of its first bit plus 1023, so the exponent of its last
 // place is the field less last_place_bias.
 inline constexpr int double_fraction_bits = 52;
+inline constexpr int double_significand_bits = double_fraction_bits + 1;
 inline constexpr int last_place_bias = 1023 + double_fraction_bits;
 
 // A positive double as significand x 2^exponent, the significand a whole
-// number of 53 bits (for normal doubles; for 0 and the subnormals 2^52,
-// with the lowest exponent, which any caller that meets them tells apart
-// by it).
+// number of 53 bits for normal doubles; for 0 and the subnormals it is
+// 2^52 | fraction, with the lowest exponent, which any caller that meets
+// them tells apart by it.
 struct double_parts {
     std::uint64_t significand;
     std::int32_t exponent;

@@ -33,28 +33,15 @@ constexpr extended round_up_if(std::uint64_t up, std::uint64_t significand, std:
 }
 
 // Rounds value x 2^exponent to a 64-bit significand, to nearest, ties to
-// even.
+// even. 2^64 <= value < 2^127, as the logarithm's fixed-point values are
+// (120 to 125 bits): what is dropped then lies in the low half, and the
+// rounding takes 64-bit arithmetic.
 constexpr extended round_to_extended(uint128 value, std::int32_t exponent)
 {
-    if (value == 0)
-        return {0, 0};
-    int length = value.bit_length();
-    if (length <= 64) {
-        int shift = 64 - length;
-        return {value.low() << shift, exponent - shift};
-    }
-    int dropped = length - 64;
-    if (dropped < 64) {
-        // What is dropped lies in the low half: 64-bit arithmetic.
-        std::uint64_t significand = (value.high() << (64 - dropped)) | (value.low() >> dropped);
-        std::uint64_t rest = value.low() & ((std::uint64_t{1} << dropped) - 1);
-        return round_up_if(round_bit(rest, dropped, significand), significand, exponent + dropped);
-    }
-    std::uint64_t significand = (value >> dropped).low();
-    uint128 rest = value & ((uint128{1} << dropped) - 1);
-    uint128 half = uint128{1} << (dropped - 1);
-    bool up = rest > half || (rest == half && (significand & 1) != 0);
-    return round_up_if(up ? 1 : 0, significand, exponent + dropped);
+    int dropped = value.bit_length() - 64;
+    std::uint64_t significand = (value.high() << (64 - dropped)) | (value.low() >> dropped);
+    std::uint64_t rest = value.low() & ((std::uint64_t{1} << dropped) - 1);
+    return round_up_if(round_bit(rest, dropped, significand), significand, exponent + dropped);
 }
 
 // Exact: every 64-bit integer fits the significand.
@@ -66,6 +53,9 @@ constexpr extended extended_from_integer(std::uint64_t value)
     return {value << shift, -shift};
 }
 
+// The bits of the 64-bit significand that a double has no room for.
+inline constexpr int beyond_double = 64 - double_significand_bits;
+
 // Exact for 0 and every normal double: its 53 bits fit the significand.
 // value >= 0.
 constexpr extended extended_from_double(double value)
@@ -73,7 +63,7 @@ constexpr extended extended_from_double(double value)
     if (std::bit_cast<std::uint64_t>(value) == 0)
         return {0, 0};
     double_parts parts = parts_of(value);
-    return {parts.significand << 11, parts.exponent - 11};
+    return {parts.significand << beyond_double, parts.exponent - beyond_double};
 }
 
 // Rounds the 64-bit significand to 53 bits. Assumes the result is 0 or a
@@ -82,10 +72,11 @@ constexpr double to_double(extended value)
 {
     if (value.significand == 0)
         return 0.0;
-    // Nearest, ties to even, on the 11 bits that a double has no room for.
-    std::uint64_t significand = value.significand >> 11;
-    significand += round_bit(value.significand & 0x7ff, 11, significand);
-    return double_of(significand, value.exponent + 11);
+    // Nearest, ties to even, on the bits that a double has no room for.
+    std::uint64_t significand = value.significand >> beyond_double;
+    constexpr std::uint64_t dropped_bits = (std::uint64_t{1} << beyond_double) - 1;
+    significand += round_bit(value.significand & dropped_bits, beyond_double, significand);
+    return double_of(significand, value.exponent + beyond_double);
 }
 
 // 1 to round a quotient up, 0 not: the rest of it is remainder / divisor,
@@ -98,18 +89,17 @@ constexpr std::uint64_t quotient_round_bit(std::uint64_t remainder, std::uint64_
     return (uint128{divisor} - twice).high() >> 63;
 }
 
-// Quotient rounded to 64 bits. divisor > 0.
+// Quotient rounded to 64 bits. dividend > 0 and divisor > 0: the formula
+// takes a zero dividend's quotient, 0, before it comes here.
 constexpr extended divide(extended dividend, extended divisor)
 {
-    if (dividend.significand == 0)
-        return {0, 0};
     // The dividend's significand shifted by 64 bits, or by 63 where it is
     // not below the divisor's, so that the quotient has exactly 64 bits.
     // The shift is worked out, not branched on: it is a coin toss.
     auto not_smaller = static_cast<std::uint64_t>(dividend.significand >= divisor.significand);
     std::uint64_t high = dividend.significand >> not_smaller;
     std::uint64_t low = (dividend.significand & not_smaller) << 63;
-    narrow_division q = divide_narrow(high, low, divisor.significand);
+    quotient_and_remainder q = divide_128_by_64(high, low, divisor.significand);
     return round_up_if(quotient_round_bit(q.remainder, divisor.significand, q.quotient), q.quotient,
                        dividend.exponent - divisor.exponent - 64 + static_cast<std::int32_t>(not_smaller));
 }

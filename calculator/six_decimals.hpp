@@ -67,11 +67,11 @@ inline std::uint64_t millionths(double value)
     // only whether any is set, and its half lies above them. So every
     // shift is one of 64 bits at most. A report's figures lie above 2^-11
     // but for the smallest screens.
-    bool far = shift > 63;
+    bool beyond_a_word = shift > 63;
     std::uint64_t sticky = (scaled.low() << 32) != 0 ? 1 : 0;
-    std::uint64_t high = far ? 0 : scaled.high();
-    std::uint64_t low = far ? (scaled >> 32).low() | sticky : scaled.low();
-    auto s = static_cast<unsigned>(far ? shift - 32 : shift); // 9 to 63
+    std::uint64_t high = beyond_a_word ? 0 : scaled.high();
+    std::uint64_t low = beyond_a_word ? (scaled >> 32).low() | sticky : scaled.low();
+    auto s = static_cast<unsigned>(beyond_a_word ? shift - 32 : shift); // 9 to 63
     std::uint64_t whole = low >> s | high << (64 - s);
     // The bits shifted out, at the top of a word.
     std::uint64_t rest = low << (64 - s);

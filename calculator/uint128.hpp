@@ -17,6 +17,12 @@
 
 namespace screenmem {
 
+// The bit length of high x 2^64 + low, as both types count it.
+constexpr int bit_length_of_halves(std::uint64_t high, std::uint64_t low)
+{
+    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+}
+
 // The two halves: 32-bit pieces for the product, long division in base
 // 2^32 for the quotient.
 class portable_uint128 {
@@ -95,7 +101,7 @@ class portable_uint128 {
         return remainder;
     }
 
-    constexpr int bit_length() const { return high_ != 0 ? 128 - std::countl_zero(high_) : 64 - std::countl_zero(low_); }
+    constexpr int bit_length() const { return bit_length_of_halves(high_, low_); }
 
     // (high x 2^64 + low) / divisor for high < divisor, so that the
     // quotient has 64 bits: two steps of schoolbook division in base 2^32
@@ -170,7 +176,7 @@ class native_uint128 {
         return static_cast<std::uint64_t>(a.value_ % divisor);
     }
 
-    constexpr int bit_length() const { return high() != 0 ? 128 - std::countl_zero(high()) : 64 - std::countl_zero(low()); }
+    constexpr int bit_length() const { return bit_length_of_halves(high(), low()); }
 
   private:
     static constexpr native_uint128 from(builtin_uint128 value)
@@ -190,13 +196,13 @@ using uint128 = native_uint128;
 using uint128 = portable_uint128;
 #endif
 
-struct narrow_division {
+struct quotient_and_remainder {
     std::uint64_t quotient;
     std::uint64_t remainder;
 };
 
 // The portable type's own division, in 64-bit halves.
-constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
+constexpr quotient_and_remainder divide_128_by_64_in_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
 {
     std::uint64_t remainder = 0;
     std::uint64_t quotient = portable_uint128::divide_two_words(high, low, divisor, remainder);
@@ -207,7 +213,7 @@ constexpr narrow_division divide_narrow_by_halves(std::uint64_t high, std::uint6
 // fits 64 bits: one hardware division where the processor has a 128-by-64
 // one (x86-64), the 128-bit type's division elsewhere. The same bits
 // either way.
-constexpr narrow_division divide_narrow(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
+constexpr quotient_and_remainder divide_128_by_64(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (!std::is_constant_evaluated()) {
@@ -220,7 +226,7 @@ constexpr narrow_division divide_narrow(std::uint64_t high, std::uint64_t low, s
     uint128 dividend{high, low};
     return {(dividend / divisor).low(), dividend % divisor};
 #else
-    return divide_narrow_by_halves(high, low, divisor);
+    return divide_128_by_64_in_halves(high, low, divisor);
 #endif
 }
 

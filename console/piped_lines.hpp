@@ -6,6 +6,7 @@
 #pragma once
 
 #include "calculator/console_port.hpp"
+#include "console/platform.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -28,7 +29,6 @@ namespace piped_lines_detail {
 
 inline constexpr std::uint8_t line_feed = 10;
 inline constexpr std::uint8_t carriage_return = 13;
-inline constexpr std::uint8_t delete_key = 127;
 
 inline constexpr std::uint64_t each_byte(std::uint8_t byte)
 {

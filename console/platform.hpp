@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace screenmem {
+
+// DEL, which every kind of input takes as Backspace.
+inline constexpr std::uint8_t delete_key = 127;
 
 enum class input_kind {
     // A pipe or a file: bytes by lines.

@@ -19,12 +19,6 @@ constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 constexpr int error_fd = 2;
 
-bool ignored(int signal_number)
-{
-    struct sigaction current = {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 // A descriptor that whoever started the program left non-blocking is
 // waited for: a read that finds no key yet, or a write that finds no room,
 // is tried again once the descriptor is ready.
@@ -116,7 +110,7 @@ int platform_close(input_kind kind, int status, int read_error, int write_error,
         report_error("restore the terminal's modes", restore_error, line_started);
     if (read_error != 0)
         report_error("read the input", read_error, line_started);
-    if (write_error == EPIPE && !ignored(SIGPIPE))
+    if (write_error == EPIPE && signal_disposition(SIGPIPE) != SIG_IGN)
         end_by_signal(SIGPIPE);
     if (write_error == EIO && hung_up(output_fd))
         return 1;

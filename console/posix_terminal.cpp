@@ -198,8 +198,7 @@ void on_continue(int /*signal_number*/)
 // (a sanitizer's, for the crash signals) stays with it.
 bool at_default_at_start(int signal_number)
 {
-    struct sigaction current = {};
-    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+    return signal_disposition(signal_number) == SIG_DFL;
 }
 
 bool stops_by_default(int signal_number)
@@ -311,6 +310,12 @@ terminal_wait wait_for_key()
             return terminal_wait::line_to_write_again;
     }
     return terminal_wait::key;
+}
+
+signal_handler signal_disposition(int signal_number)
+{
+    struct sigaction current = {};
+    return sigaction(signal_number, nullptr, &current) == 0 ? current.sa_handler : SIG_ERR;
 }
 
 int terminal_close()

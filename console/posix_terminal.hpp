@@ -24,6 +24,11 @@ int terminal_close();
 // error's text. Safe in a signal handler.
 void report_failure(const char* what, int error);
 
+// What signal_number does now: SIG_DFL, SIG_IGN, a handler, or SIG_ERR
+// for a number that takes none.
+using signal_handler = void (*)(int);
+signal_handler signal_disposition(int signal_number);
+
 // Ends the process by signal_number's default action, as if it had never
 // been caught.
 void end_by_signal(int signal_number);

@@ -2,14 +2,9 @@
 #include "console/terminal_stream.hpp"
 
 #include "calculator/console_port.hpp"
+#include "console/platform.hpp"
 
 namespace screenmem {
-
-namespace {
-
-constexpr std::uint8_t delete_key = 127;
-
-} // namespace
 
 std::optional<std::uint8_t> terminal_key(terminal_keys& keys, std::uint8_t byte)
 {

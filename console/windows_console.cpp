@@ -23,8 +23,6 @@ bool output_on_console = false;
 DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 
-constexpr wchar_t delete_key = 127;
-
 // A character that is not ASCII is one key that is not a digit: never
 // its low byte, which could be one (U+0131 would be "1").
 constexpr std::uint8_t other_key = 0xff;
@@ -62,7 +60,7 @@ void set_single_key_modes()
 
 std::uint8_t key_of(wchar_t character)
 {
-    if (character == delete_key)
+    if (character == wchar_t{delete_key})
         return key_backspace;
     return character < 128 ? static_cast<std::uint8_t>(character) : other_key;
 }

@@ -180,7 +180,7 @@ TYPED_TEST(Uint128, MatchesGmpOnRandomOperands)
 // type's divide uses it: the hardware's (or the compiler's) and the one in
 // 64-bit halves, against GMP; edge cases first, then random operands with
 // the high half just below the divisor, small divisors and large ones.
-TEST(DivideNarrow, MatchesGmpOnBothWays)
+TEST(Divide128By64, MatchesGmpOnBothWays)
 {
     std::mt19937_64 random(128);
     big dividend, divisor, quotient, remainder;
@@ -188,7 +188,7 @@ TEST(DivideNarrow, MatchesGmpOnBothWays)
         dividend.set({high, low});
         divisor.set({0, d});
         mpz_fdiv_qr(quotient.x, remainder.x, dividend.x, divisor.x);
-        for (narrow_division q : {divide_narrow(high, low, d), divide_narrow_by_halves(high, low, d)}) {
+        for (quotient_and_remainder q : {divide_128_by_64(high, low, d), divide_128_by_64_in_halves(high, low, d)}) {
             ASSERT_EQ(q.quotient, quotient.get().second) << high << " " << low << " " << d;
             ASSERT_EQ(q.remainder, remainder.get().second) << high << " " << low << " " << d;
         }

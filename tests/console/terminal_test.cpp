@@ -173,8 +173,16 @@ TEST_F(TerminalTest, UnfinishedAndRunOnSequences)
 {
     const std::string run_on = "\x1b[" + std::string(screenmem::longest_sequence - 1, '1');
     const std::pair<std::string, std::string> cases[] = {
-        {"12\x1b\x7f", "1"},    {"12\x1b[\x7f", "1"},  {"12\x1b[1\x7f", "1"}, {"12\x1bO\x7f", "1"},
-        {"12\x1bO1;\x7f", "1"}, {"12\x1b[[\x7f", "1"}, {run_on + "7", "7"},   {run_on + "17", "17"},
+        {"12\x1b\x7f", "1"},
+        {"12\x1b[\x7f", "1"},
+        {"12\x1b[1\x7f", "1"},
+        {"12\x1bO\x7f", "1"},
+        {"12\x1bO1;\x7f", "1"},
+        {"12\x1b[[\x7f", "1"},
+        {run_on + "7", "7"},
+        {run_on + "17", "17"},
+        // The 16th byte after the ESC still belongs to the sequence.
+        {"\x1b[" + std::string(screenmem::longest_sequence - 2, '1') + "5", ""},
     };
     for (const auto& [keys, shown] : cases) {
         SCOPED_TRACE(testing::PrintToString(keys));
@@ -347,6 +355,7 @@ TEST_F(TerminalTest, KeysOfOtherFormsAreTheirBytes)
         {"ESC [ alone (a key that stops part-way into a sequence)", "4\x1b[56\r", "4"},
         {"a string that holds BS", "12\b3\r", "12" + expected::erase + "3"},
         {"a string that holds CR", "7\r", "7"},
+        {"a string that goes on after a whole sequence (ESC O P 1)", "\x1bOP12\r", "12"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
