@@ -100,10 +100,7 @@ TEST(Report, BelowOneWordNothingIsIndented)
                                    "Or       0.000015 kilobytes.\n"
                                    "Or       0.000000 megabytes.\n"
                                    "Or       0.000000 gigabytes.\n");
-    EXPECT_EQ(report_of(0), "\nIt takes 0.000000 byte(s) to one screen.\n"
-                            "Or       0.000000 kilobytes.\n"
-                            "Or       0.000000 megabytes.\n"
-                            "Or       0.000000 gigabytes.\n");
+    EXPECT_EQ(report_of(0), expected::zero_report);
 }
 
 TEST(Report, HalfwayGoesToTheEvenDigit)
@@ -199,10 +196,7 @@ TEST(Dialogue, RejectedKeysAreEchoedAndErasedThenYesRepeats)
 {
     typed_keys typing{"8\r256\r0\r1\rx\r\x03Y8\r256\r1\r0\rN"};
     EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
-    std::string zero_report = "\nIt takes 0.000000 byte(s) to one screen.\n"
-                              "Or       0.000000 kilobytes.\n"
-                              "Or       0.000000 megabytes.\n"
-                              "Or       0.000000 gigabytes.\n";
+    const std::string& zero_report = expected::zero_report;
     EXPECT_EQ(typing.written(), entries("8", "256", "0", "1") + zero_report + question + "x" + erase + "?" + erase + "?" + erase + "Y" +
                                     entries("8", "256", "1", "0") + zero_report + question + "N");
     EXPECT_EQ(typing.lines_dropped, 2);
@@ -224,12 +218,12 @@ TEST(Dialogue, OnlyYesOrNoLeavesTheQuestion)
 
 TEST(Dialogue, NoScreenSizeWithoutBitsOrColors)
 {
-    const char* no_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
+    const std::string& no_size = expected::no_screen_size;
     for (const char* keys : {"0\r16\r640\r480\rn", "8\r0\r640\r480\rn", "8\r1\r640\r480\rn", "\r\r\r\rn"}) {
         typed_keys typing{keys};
         EXPECT_EQ(run_dialogue(fake_port(typing)), 0);
         std::string written = typing.written();
-        EXPECT_EQ(written.substr(written.size() - question.size() - 1 - std::strlen(no_size)), no_size + question + "n") << keys;
+        EXPECT_EQ(written.substr(written.size() - question.size() - 1 - no_size.size()), no_size + question + "n") << keys;
         EXPECT_EQ(written.find("inf"), std::string::npos);
         EXPECT_EQ(written.find("nan"), std::string::npos);
     }

@@ -289,8 +289,8 @@ void JobControl::continue_after_sigstop(const launch_options& options)
     std::vector<std::string> rows = screen_rows(session);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], expected::bits_line);
-    EXPECT_EQ(rows[2], "Number of bits in a word         (2-64)      :8");
-    EXPECT_EQ(rows[3], "Max. number of colors in a pixel (2-33554432):");
+    EXPECT_EQ(rows[2], expected::bits_line + "8");
+    EXPECT_EQ(rows[3], expected::prompt_colors.substr(1));
 }
 
 // bg: continued in the background, the program leaves the shell's modes

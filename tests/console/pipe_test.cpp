@@ -15,12 +15,7 @@ using expected::prompt_bits;
 using expected::typical_pass;
 const std::string& second_prompt = expected::prompt_colors;
 
-const std::string one_pixel_pass = expected::entries("8", "2", "1", "1") +
-                                   "\nIt takes 0.125000 byte(s) to one screen.\n"
-                                   "Or       0.000122 kilobytes.\n"
-                                   "Or       0.000000 megabytes.\n"
-                                   "Or       0.000000 gigabytes.\n" +
-                                   expected::question;
+const std::string one_pixel_pass = expected::entries("8", "2", "1", "1") + expected::one_pixel_report + expected::question;
 
 // passes typical passes answered y, then one pixel's pass answered
 // last_answer: the input and the output it must give.
@@ -58,8 +53,7 @@ TEST(Pipe, OneEntryPerLineWithAnyLineEnd)
 TEST(Pipe, LineEndsAfterCarriageReturns)
 {
     piped_run run = run_piped("8\r\n\n640\n\rn\n");
-    EXPECT_EQ(run.output, expected::entries("8", "", "640", "") +
-                              "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n" + expected::question + "n");
+    EXPECT_EQ(run.output, expected::entries("8", "", "640", "") + expected::no_screen_size + expected::question + "n");
     expect_exit(run, 0);
 }
 
@@ -117,7 +111,7 @@ TEST(Pipe, NonBlockingInputWaitsForMore)
 TEST(Pipe, InputThatEndsEarlyEndsWithStatusOne)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", "\nNumber of bits in a word         (2-64)      :\n"},
+        {"", prompt_bits + "\n"},
         // The end of the input ends a last line without a line end.
         {"8\n16\n64", expected::entries("8", "16", "64", "") + "\n"},
         {"8\n16\n640\n480", typical_pass + "\n"},

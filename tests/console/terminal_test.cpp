@@ -163,7 +163,7 @@ TEST_F(TerminalTest, TheTerminalsEraseKeyIsBackspace)
     start("", [](termios& modes) { modes.c_cc[VERASE] = erase_key; });
     type(session, std::string("12\0\r", 4));
     ASSERT_TRUE(wait_for_output(session, "(2-33554432):"));
-    EXPECT_EQ(screen_rows(session)[1], "Number of bits in a word         (2-64)      :12");
+    EXPECT_EQ(screen_rows(session)[1], expected::bits_line + "12");
 }
 
 // DEL inside a sequence not yet ended ends it and is Backspace; a run-on
@@ -223,11 +223,11 @@ TEST_F(TerminalTest, YesRepeatsAndEnterAfterItEntersZero)
     expect_exit(0);
     std::vector<std::string> rows = screen_rows(session);
     ASSERT_EQ(rows.size(), 16u);
-    EXPECT_EQ(rows[9], "Do you wish to repeat it again?y");
+    EXPECT_EQ(rows[9], expected::question + "y");
     EXPECT_EQ(rows[10], expected::bits_line);
-    EXPECT_EQ(rows[11], "Max. number of colors in a pixel (2-33554432):2");
-    EXPECT_EQ(rows[14], "No screen size: a word needs at least 1 bit and a pixel at least 2 colors.");
-    EXPECT_EQ(rows[15], "Do you wish to repeat it again?n");
+    EXPECT_EQ(rows[11], expected::prompt_colors.substr(1) + "2");
+    EXPECT_EQ(rows[14], expected::no_screen_size.substr(1, expected::no_screen_size.size() - 2));
+    EXPECT_EQ(rows[15], expected::question + "n");
 }
 
 // The editing and function keys as terminals send them: CSI and SS3 forms,

@@ -26,6 +26,20 @@ inline const std::string typical_report = "\nIt takes 153600.000000 byte(s) to o
                                           "Or            0.146484 megabytes.\n"
                                           "Or            0.000143 gigabytes.\n";
 
+// The report of a screen of no size, and of one pixel at 8 bits and 2
+// colours.
+inline const std::string zero_report = "\nIt takes 0.000000 byte(s) to one screen.\n"
+                                       "Or       0.000000 kilobytes.\n"
+                                       "Or       0.000000 megabytes.\n"
+                                       "Or       0.000000 gigabytes.\n";
+inline const std::string one_pixel_report = "\nIt takes 0.125000 byte(s) to one screen.\n"
+                                            "Or       0.000122 kilobytes.\n"
+                                            "Or       0.000000 megabytes.\n"
+                                            "Or       0.000000 gigabytes.\n";
+
+// A screen without bits or colours.
+inline const std::string no_screen_size = "\nNo screen size: a word needs at least 1 bit and a pixel at least 2 colors.\n";
+
 // The report of the largest screen: 1 bit, 33554432 colours, 65535 x
 // 65535 pixels, with the widest indents.
 inline const std::string largest_screen_report = "\nIt takes 107370905625.000000 byte(s) to one screen.\n"
