@@ -13,7 +13,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <type_traits>
 
 namespace screenmem {
 
@@ -210,18 +209,9 @@ constexpr quotient_and_remainder divide_128_by_64_in_halves(std::uint64_t high, 
 }
 
 // (high x 2^64 + low) / divisor for high < divisor, so that the quotient
-// fits 64 bits: one hardware division where the processor has a 128-by-64
-// one (x86-64), the 128-bit type's division elsewhere. The same bits
-// either way.
+// fits 64 bits: the 128-bit type's division.
 constexpr quotient_and_remainder divide_128_by_64(std::uint64_t high, std::uint64_t low, std::uint64_t divisor)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (!std::is_constant_evaluated()) {
-        std::uint64_t quotient, remainder;
-        __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), [divisor] "rm"(divisor));
-        return {quotient, remainder};
-    }
-#endif
 #if defined(__SIZEOF_INT128__) && !defined(SCREENMEM_PORTABLE_UINT128)
     uint128 dividend{high, low};
     return {(dividend / divisor).low(), dividend % divisor};

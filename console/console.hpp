@@ -19,10 +19,10 @@
 
 namespace screenmem {
 
-// The rooms of the input and output, chosen by measurement: with 64 KiB
-// of output a batch through a pipe makes a tenth of the writes that 4 KiB
-// makes, and one more pass costs some 0.7 of what it did; the input's
-// room beyond 4 KiB buys 1-2% (CONTRIBUTING.md).
+// The rooms of the input and output, chosen by measurement
+// (CONTRIBUTING.md): with 64 KiB of output a batch through a pipe makes a
+// tenth of the writes that 4 KiB makes, and 4 KiB would cost 1.38 times
+// as much; 64 KiB of input bought 1.5%.
 inline constexpr std::size_t input_room = 4096;
 inline constexpr std::size_t output_room = 65536;
 

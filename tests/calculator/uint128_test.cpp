@@ -177,8 +177,8 @@ TYPED_TEST(Uint128, MatchesGmpOnRandomOperands)
 }
 
 // The 128-by-64 division whose quotient fits 64 bits, as the extended
-// type's divide uses it: the hardware's (or the compiler's) and the one in
-// 64-bit halves, against GMP; edge cases first, then random operands with
+// type's divide uses it: the 128-bit type's and the one in 64-bit halves,
+// against GMP; edge cases first, then random operands with
 // the high half just below the divisor, small divisors and large ones.
 TEST(Divide128By64, MatchesGmpOnBothWays)
 {
