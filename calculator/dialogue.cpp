@@ -134,6 +134,8 @@ class report_text {
 
     const console_port& port_;
     std::size_t used_ = 0;
+    // The widest report, the largest figures at the widest indents, is
+    // under 200 bytes (Report.IsOneWrite).
     char bytes_[256];
 };
 

@@ -3,10 +3,17 @@
 #include "calculator/dialogue.hpp"
 #include "console/console.hpp"
 
+namespace {
+
+// In static storage, off the stack, which then has room to spare; at file
+// scope, so that no guard of a local static (and no C++ library) is
+// needed to set it up.
+screenmem::console_session session;
+
+} // namespace
+
 int main()
 {
-    // Its buffers are kept off the stack, which then has room to spare.
-    static screenmem::console_session session;
     screenmem::console_open(session);
     int status = screenmem::run_dialogue(screenmem::console_port_of(session));
     return screenmem::console_close(session, status);
