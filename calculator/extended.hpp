@@ -11,6 +11,7 @@
 #include "calculator/binary64.hpp"
 #include "calculator/uint128.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -38,7 +39,8 @@ constexpr extended round_up_if(std::uint64_t up, std::uint64_t significand, std:
 // rounding takes 64-bit arithmetic.
 constexpr extended round_to_extended(uint128 value, std::int32_t exponent)
 {
-    int dropped = value.bit_length() - 64;
+    // Held to 1-63 whatever value is, so that no shift below is undefined.
+    int dropped = std::clamp(value.bit_length() - 64, 1, 63);
     std::uint64_t significand = (value.high() << (64 - dropped)) | (value.low() >> dropped);
     std::uint64_t rest = value.low() & ((std::uint64_t{1} << dropped) - 1);
     return round_up_if(round_bit(rest, dropped, significand), significand, exponent + dropped);

@@ -173,7 +173,7 @@ constexpr std::uint8_t integer_digits(const printed_figure& figure)
     std::uint64_t words[3] = {high_six | low_eight << 48, low_eight >> 16 | point_six << 48, point_six >> 16};
     // As above, over three words, which hold fourteen integer places.
     constexpr unsigned places = 6 + 8;
-    static_assert(widest_integer_digits <= places && six_decimals_size >= 3 * 8);
+    static_assert(widest_integer_digits <= places && six_decimals_size >= 3 * sizeof(std::uint64_t));
     unsigned bits = 8u * (places - digits);
     store_word(text, words[0] >> bits | (words[1] << 1) << (63 - bits));
     store_word(text + 8, words[1] >> bits | (words[2] << 1) << (63 - bits));

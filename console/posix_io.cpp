@@ -6,8 +6,11 @@
 #include "console/platform.hpp"
 #include "console/posix_terminal.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -58,13 +61,16 @@ bool hung_up(int fd)
 }
 
 // On a terminal whose line the program left unfinished, the first reason
-// starts a line of its own.
+// starts a line of its own. Nothing is left to tell if standard error
+// fails too. (A signal handler, which may not format, has report_failure.)
 void report_error(const char* what, int error, bool& line_started)
 {
-    if (line_started && isatty(error_fd))
-        write_all(error_fd, "\n", 1);
+    char message[256];
+    int size = std::snprintf(message, sizeof message, "%s%s%s: %s\n", line_started && isatty(error_fd) ? "\n" : "", failure_prefix, what,
+                             std::strerror(error));
     line_started = false;
-    report_failure(what, error);
+    if (size > 0)
+        write_all(error_fd, message, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof message - 1));
 }
 
 } // namespace

@@ -335,7 +335,7 @@ void report_failure(const char* what, int error)
 #endif
     char message[256];
     std::size_t size = 0;
-    for (const char* part : {"screenmem: cannot ", what, ": ", reason ? reason : "unknown error"})
+    for (const char* part : {failure_prefix, what, ": ", reason ? reason : "unknown error"})
         for (; *part != '\0' && size < sizeof message - 1; ++part)
             message[size++] = *part;
     message[size++] = '\n';
