@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source_dir=$(cd "$1" && pwd)
 version=$2
-for tool in git dpkg-buildpackage dh dpkg-source dpkg-deb readelf sha256sum unzip groff x86_64-w64-mingw32-g++; do
+for tool in git dpkg-buildpackage dh dpkg-source dpkg-deb readelf objdump sha256sum unzip groff gpg gpgv x86_64-w64-mingw32-g++; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mapfile -t cross < <(cmake -DPRESETS="$source_dir/CMakePresets.json" -P "$source_dir/cmake/cross_presets.cmake" 2>&1)
@@ -48,6 +48,14 @@ git tag "v$version" HEAD~1
 check "a tag of this version elsewhere than HEAD is refused" refuses "the tag v$version points at"
 git tag -d "v$version" >/dev/null
 git reset -q --hard HEAD~1
+mkdir -p "$scratch/used"
+touch "$scratch/used/stale-file"
+used_refused() {
+  local output
+  if output=$(bash "$clone/tools/release" "$scratch/used" 2>&1); then return 1; fi
+  grep -q "is not empty" <<<"$output" && [ "$(ls "$scratch/used")" = stale-file ]
+}
+check "a folder that is not empty is refused" used_refused
 
 # One release, with this version's tag on HEAD, as it is made.
 git tag "v$version"
@@ -63,8 +71,9 @@ else
 fi
 cd "$out"
 debian_version=$(sed -n "1s/^screenmem (\($version-[0-9]*\)) .*/\1/p" "$clone/packaging/debian/changelog")
+arch=$(dpkg --print-architecture)
 expected=("screenmem-$version.tar.gz" "screenmem_$version.orig.tar.gz" "screenmem_$debian_version.dsc"
-  "screenmem_$debian_version.debian.tar.xz" "screenmem_${debian_version}_$(dpkg --print-architecture).deb"
+  "screenmem_$debian_version.debian.tar.xz" "screenmem_${debian_version}_$arch.deb" "screenmem_${debian_version}_$arch.buildinfo"
   "screenmem-$version-windows-x86_64.zip" "screenmem-$version-linux-x86_64")
 for line in "${cross[@]}"; do expected+=("screenmem-$version-linux-${line%% *}"); done
 check "SHA256SUMS names every artefact and nothing else" \
@@ -77,6 +86,37 @@ dpkg-deb -x "screenmem_${debian_version}_$(dpkg --print-architecture).deb" "$scr
 check "the Debian package's program runs a piped pass" env SCREENMEM="$scratch/root/usr/bin/screenmem" sh "$clone/packaging/debian/tests/piped-pass"
 check "the Windows zip holds the program and its texts" \
   test "$(unzip -Z1 "screenmem-$version-windows-x86_64.zip" | grep -cE '/(screenmem\.exe|README\.md|LICENSE|NEWS|screenmem\.txt)$')" = 5
+unzip -q "screenmem-$version-windows-x86_64.zip" -d "$scratch/zip"
+crlf_only() {
+  local file
+  for file in $(find "$scratch/zip" -type f ! -name '*.exe'); do
+    # Every line end is CR LF: no LF without its CR.
+    ! tr -d '\r' <"$file" | cmp -s - "$file" || return 1
+    [ "$(grep -c $'\r$' "$file")" = "$(wc -l <"$file")" ] || return 1
+  done
+}
+check "the Windows zip's texts have CR LF line ends only" crlf_only
+if command -v wine >/dev/null && command -v wineboot >/dev/null; then
+  # In a wine prefix of its own, whose server is ended after.
+  printf '#!/bin/sh\nexec wine "%s"\n' "$(find "$scratch/zip" -name screenmem.exe)" >"$scratch/run-exe"
+  chmod +x "$scratch/run-exe"
+  export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1 || true
+  check "the Windows zip's program runs a piped pass under wine" env SCREENMEM="$scratch/run-exe" sh "$clone/packaging/debian/tests/piped-pass"
+  wineserver -k >/dev/null 2>&1 || true
+  unset WINEPREFIX
+else
+  echo "skipped: wine is not installed: the Windows zip's program is not run"
+fi
+
+# A plain rebuild of the released source package, the Debian way, gives
+# the released package byte for byte.
+plain_rebuild() {
+  mkdir -p "$scratch/rebuild" && dpkg-source -x --no-check "screenmem_$debian_version.dsc" "$scratch/rebuild/src" >/dev/null &&
+    (cd "$scratch/rebuild/src" && DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc -b >"$scratch/rebuild.log" 2>&1) &&
+    cmp "$scratch/rebuild/screenmem_${debian_version}_$arch.deb" "screenmem_${debian_version}_$arch.deb"
+}
+check "dpkg-source -x and dpkg-buildpackage -us -uc -b give the released .deb" plain_rebuild
 
 # Each static binary is of its CPU, asks for no program interpreter, and
 # runs a typical pass under its qemu-user (x86-64 natively).
@@ -95,6 +135,31 @@ for line in "x86_64 - " "${cross[@]}"; do
   chmod +x "$scratch/run-$cpu"
   check "the $cpu binary runs a piped pass" env SCREENMEM="$scratch/run-$cpu" sh "$clone/packaging/debian/tests/piped-pass"
 done
+
+# A second release, signed with a throwaway key, from an environment that
+# sets a packager's flags and another compiler: its signatures verify with
+# gpgv, and everything but the signed files is the same bytes as the first.
+export GNUPGHOME=$scratch/gnupg
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key "release test <release-test@localhost>" ed25519 sign never 2>/dev/null
+key=$(gpg --batch --list-keys --with-colons | awk -F: '/^fpr/ { print $10; exit }')
+gpg --batch --export "$key" >"$scratch/keyring.gpg"
+signed=$scratch/signed
+if env DEB_CXXFLAGS_APPEND=-fno-stack-protector DEB_BUILD_OPTIONS=nostrip CXX=clang++ CXXFLAGS=-O0 \
+  bash "$clone/tools/release" --sign "$key" "$signed" >"$scratch/signed.log" 2>&1; then
+  echo "ok: tools/release --sign, with a packager's flags set"
+  passes=$((passes + 1))
+else
+  tail -20 "$scratch/signed.log" >&2
+  echo "FAILED: tools/release --sign" >&2
+  exit 1
+fi
+check "SHA256SUMS.asc verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS"
+check "the .dsc's signature verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/screenmem_$debian_version.dsc"
+check "the .buildinfo's signature verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/screenmem_${debian_version}_$arch.buildinfo"
+check "a packager's flags change nothing that ships" \
+  cmp <(grep -v -e '\.dsc$' -e '\.buildinfo$' SHA256SUMS) <(grep -v -e '\.dsc$' -e '\.buildinfo$' "$signed/SHA256SUMS")
+check "the unsigned release says so" grep -q "^UNSIGNED" "$scratch/release.log"
 
 echo "release: $passes passed, $failures failed"
 exit $((failures > 0))
