@@ -5,6 +5,10 @@
 
 namespace {
 
+// The version, for strings(1) to tell a renamed program apart; the
+// dialogue takes no arguments.
+[[gnu::used]] constexpr char version_string[] = "screenmem " SCREENMEM_VERSION;
+
 // In static storage, off the stack, which then has room to spare; at file
 // scope, so that no guard of a local static (and no C++ library) is
 // needed to set it up.

@@ -74,8 +74,8 @@ debian_version=$(sed -n "1s/^screenmem (\($version-[0-9]*\)) .*/\1/p" "$clone/pa
 arch=$(dpkg --print-architecture)
 expected=("screenmem-$version.tar.gz" "screenmem_$version.orig.tar.gz" "screenmem_$debian_version.dsc"
   "screenmem_$debian_version.debian.tar.xz" "screenmem_${debian_version}_$arch.deb" "screenmem_${debian_version}_$arch.buildinfo"
-  "screenmem-$version-windows-x86_64.zip" "screenmem-$version-linux-x86_64")
-for line in "${cross[@]}"; do expected+=("screenmem-$version-linux-${line%% *}"); done
+  "screenmem-$version-windows-x86_64.zip" "screenmem-$version-linux-x86_64.tar.gz")
+for line in "${cross[@]}"; do expected+=("screenmem-$version-linux-${line%% *}.tar.gz"); done
 check "SHA256SUMS names every artefact and nothing else" \
   cmp <(awk '{ print $2 }' SHA256SUMS | sort) <(printf '%s\n' "${expected[@]}" SHA256SUMS | grep -v '^SHA256SUMS$' | sort)
 check "SHA256SUMS holds for every artefact" sha256sum --quiet -c SHA256SUMS
@@ -126,9 +126,24 @@ machine_of() {
   aarch64) echo "AArch64" ;; s390x) echo "IBM S/390" ;; riscv64) echo "RISC-V" ;; ppc64le) echo "PowerPC64" ;;
   esac
 }
+check "the tarball's modes are 0644 and 0755" \
+  sh -c "! tar tvzf 'screenmem-$version.tar.gz' | grep -v -e '^-rw-r--r-- ' -e '^-rwxr-xr-x ' -e '^drwxr-xr-x '"
+# Each static binary ships in a tarball of fixed modes, owner and times,
+# with its licence, README, manual, and the notice and licences of what
+# is linked into it.
 for line in "x86_64 - " "${cross[@]}"; do
   read -r cpu _ runner <<<"$line"
-  binary=$out/screenmem-$version-linux-$cpu
+  name=screenmem-$version-linux-$cpu
+  check "the $cpu tarball holds the program, its texts and the licences of what it links" \
+    cmp <(tar tzf "$name.tar.gz" | sort) <(printf "$name/%s\n" "" COPYING.LGPL-2.1 LICENSE NOTICE README.md copyright.glibc copyright.libgcc screenmem screenmem.1 | sort)
+  check "the $cpu tarball's members are root's, 0644 or 0755, of one time" \
+    sh -c "tar tvzf '$name.tar.gz' --numeric-owner | awk '{ print \$1, \$2, \$4, \$5 }' | sort -u | grep -v -E '^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x) 0/0 ' | grep -q . && exit 1; test \$(tar tvzf '$name.tar.gz' | awk '{ print \$4, \$5 }' | sort -u | wc -l) = 1"
+  tar xzf "$name.tar.gz" -C "$scratch"
+  check "the $cpu notice names the GNU C Library, its licence and its source package" \
+    sh -c "grep -q 'The GNU C Library (glibc), version [0-9]' '$scratch/$name/NOTICE' && grep -q 'Lesser General Public License' '$scratch/$name/NOTICE' && grep -q 'source package glibc\\|source package cross-toolchain-base' '$scratch/$name/NOTICE'"
+  binary=$scratch/$name/screenmem
+  check "the $cpu binary names its version and has no .comment" \
+    sh -c "strings '$binary' | grep -qx 'screenmem $version' && ! readelf -SW '$binary' | grep -q ' .comment '"
   check "the $cpu binary is for $(machine_of "$cpu")" sh -c "readelf -hW '$binary' | grep -qx ' *Machine: *$(machine_of "$cpu")'"
   check "the $cpu binary is static" sh -c "readelf -hW '$binary' | grep -q 'Type: *EXEC' && ! readelf -lW '$binary' | grep -q INTERP"
   printf '#!/bin/sh\nexec %s "%s"\n' "$runner" "$binary" >"$scratch/run-$cpu"
