@@ -9,13 +9,8 @@ set -euo pipefail
 program=$1 batch_cost=$2 work=$3 rounds=${4:-21}
 mkdir -p "$work"
 large=200000 small=20000
-# Random entries over the prompts' ranges, the same every run, so that no
-# branch is learnt.
-make_passes() {
-  awk -v n="$1" 'BEGIN { srand(20270101); for (i = 0; i < n; i++) printf "%d\n%d\n%d\n%d\n%s\n", 1 + int(rand() * 64), 2 + int(rand() * 33554431), int(rand() * 65536), int(rand() * 65536), i == n - 1 ? "n" : "y" }'
-}
-make_passes $large >"$work/large.keys"
-make_passes $small >"$work/small.keys"
+sh "$(dirname "$0")/random_passes.sh" $large >"$work/large.keys"
+sh "$(dirname "$0")/random_passes.sh" $small >"$work/small.keys"
 for size in large small; do
   "$program" <"$work/$size.keys" >"$work/$size.expected"
   cc -O2 -DOUTPUT_FILE="$(realpath "$work/$size.expected")" "$(dirname "$0")/io_floor.c" -o "$work/io_floor_$size"

@@ -13,7 +13,7 @@ shift $(($# < 4 ? $# : 4))
 names=("$@")
 ((${#names[@]})) || for patch in bench/plain_ways/*.patch; do names+=("$(basename "$patch" .patch)"); done
 mkdir -p "$work"
-awk 'BEGIN { srand(20270101); for (i = 0; i < 200000; i++) printf "%d\n%d\n%d\n%d\n%s\n", 1 + int(rand() * 64), 2 + int(rand() * 33554431), int(rand() * 65536), int(rand() * 65536), i == 199999 ? "n" : "y" }' >"$work/passes.keys"
+sh bench/random_passes.sh 200000 >"$work/passes.keys"
 "$program" <"$work/passes.keys" >"$work/passes.expected" || true
 memory=$(mktemp -d /dev/shm/screenmem-bench.XXXXXX)
 trap 'rm -rf "$memory"' EXIT

@@ -42,13 +42,11 @@ int platform_write(const char* bytes, std::size_t size)
     return size <= room ? 0 : 28; // ENOSPC
 }
 
-int platform_close(input_kind /*kind*/, int status, int read_error, int write_error, bool line_started)
+int platform_close(input_kind /*kind*/, int status, int read_error, int write_error, bool /*line_started*/)
 {
     fake_platform& platform = the_platform();
     platform.closed = true;
     platform.close_saw_write_failed = write_error != 0;
-    platform.close_saw_read_failed = read_error != 0;
-    platform.close_saw_line_started = line_started;
     return write_error != 0 || read_error != 0 ? 1 : status;
 }
 

@@ -33,8 +33,6 @@ struct fake_platform {
     std::vector<std::size_t> continued_at;
     bool closed = false;
     bool close_saw_write_failed = false;
-    bool close_saw_read_failed = false;
-    bool close_saw_line_started = false;
 };
 
 // The one the adapter's functions use; reset it before each session.

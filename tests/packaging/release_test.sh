@@ -57,18 +57,26 @@ used_refused() {
 }
 check "a folder that is not empty is refused" used_refused
 
+# A release made by the command given, its output in LOG: the checks
+# after it cannot go on without it.
+make_release() {
+  local what=$1 log=$2 start
+  start=$(date +%s)
+  shift 2
+  if "$@" >"$log" 2>&1; then
+    echo "ok: $what, in $(($(date +%s) - start)) s"
+    passes=$((passes + 1))
+  else
+    tail -30 "$log" >&2
+    echo "FAILED: $what" >&2
+    exit 1
+  fi
+}
+
 # One release, with this version's tag on HEAD, as it is made.
 git tag "v$version"
-start=$(date +%s)
 out=$scratch/release
-if bash "$clone/tools/release" "$out" >"$scratch/release.log" 2>&1; then
-  echo "ok: tools/release, in $(($(date +%s) - start)) s"
-  passes=$((passes + 1))
-else
-  tail -30 "$scratch/release.log" >&2
-  echo "FAILED: tools/release" >&2
-  exit 1
-fi
+make_release "tools/release" "$scratch/release.log" bash "$clone/tools/release" "$out"
 cd "$out"
 debian_version=$(sed -n "1s/^screenmem (\($version-[0-9]*\)) .*/\1/p" "$clone/packaging/debian/changelog")
 arch=$(dpkg --print-architecture)
@@ -107,6 +115,7 @@ if command -v wine >/dev/null && command -v wineboot >/dev/null; then
   unset WINEPREFIX
 else
   echo "skipped: wine is not installed: the Windows zip's program is not run"
+  skipped=1
 fi
 
 # A plain rebuild of the released source package, the Debian way, gives
@@ -160,15 +169,9 @@ gpg --batch --quiet --passphrase '' --quick-gen-key "release test <release-test@
 key=$(gpg --batch --list-keys --with-colons | awk -F: '/^fpr/ { print $10; exit }')
 gpg --batch --export "$key" >"$scratch/keyring.gpg"
 signed=$scratch/signed
-if env DEB_CXXFLAGS_APPEND=-fno-stack-protector DEB_BUILD_OPTIONS=nostrip CXX=clang++ CXXFLAGS=-O0 \
-  bash "$clone/tools/release" --sign "$key" "$signed" >"$scratch/signed.log" 2>&1; then
-  echo "ok: tools/release --sign, with a packager's flags set"
-  passes=$((passes + 1))
-else
-  tail -20 "$scratch/signed.log" >&2
-  echo "FAILED: tools/release --sign" >&2
-  exit 1
-fi
+make_release "tools/release --sign, with a packager's flags set" "$scratch/signed.log" \
+  env DEB_CXXFLAGS_APPEND=-fno-stack-protector DEB_BUILD_OPTIONS=nostrip CXX=clang++ CXXFLAGS=-O0 \
+  bash "$clone/tools/release" --sign "$key" "$signed"
 check "SHA256SUMS.asc verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS"
 check "the .dsc's signature verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/screenmem_$debian_version.dsc"
 check "the .buildinfo's signature verifies with gpgv" gpgv --keyring "$scratch/keyring.gpg" "$signed/screenmem_${debian_version}_$arch.buildinfo"
@@ -177,4 +180,7 @@ check "a packager's flags change nothing that ships" \
 check "the unsigned release says so" grep -q "^UNSIGNED" "$scratch/release.log"
 
 echo "release: $passes passed, $failures failed"
-exit $((failures > 0))
+# A check left out for a missing tool makes the whole test a skip, unless
+# another check failed.
+((failures == 0)) || exit 1
+[ -z "${skipped:-}" ] || exit 77
