@@ -146,10 +146,8 @@ constexpr fixed_text size_line_start = "\nIt takes ";
 constexpr fixed_text unit_line_start = "Or       ";
 static_assert(unit_line_start.size == size_line_start.size - 1, "the unit lines' figures start in the first line's column");
 
-// One unit line, printed under the first line's decimal point. Always
-// inline, so that each text's length is known where it is copied.
-[[gnu::always_inline]] inline void put_unit_line(report_text& text, const printed_figure& unit_figure, std::uint8_t reference_digits,
-                                                 fixed_text unit)
+// One unit line, printed under the first line's decimal point.
+void put_unit_line(report_text& text, const printed_figure& unit_figure, std::uint8_t reference_digits, fixed_text unit)
 {
     text.put(unit_line_start);
     text.put_spaces(static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure)));

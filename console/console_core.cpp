@@ -122,8 +122,7 @@ template <std::optional<std::uint8_t> (*key_of)(console_session&, std::uint8_t)>
 }
 
 // Pipes and files. The rest of an answer's line, most often its line end
-// alone, goes first; then the most common way, a line whose end is read
-// already, eight bytes at a time; else byte by byte.
+// alone, goes first; then the keys up to the next Enter.
 std::optional<std::uint8_t> piped_key_of(console_session& session, std::uint8_t byte)
 {
     return piped_key(session.lines, byte);
@@ -132,12 +131,6 @@ std::size_t piped_keys_read_already(console_session& session)
 {
     while ((session.lines.flags & line_state::dropping) != 0 && session.input_next != session.input_size)
         piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]));
-    static_assert(sizeof session.ready >= plain_line_bytes_read);
-    std::size_t available = session.input_size - session.input_next;
-    if (std::size_t count = plain_line_keys(session.lines, session.input + session.input_next, available, session.ready); count > 0) {
-        session.input_next += count;
-        return count;
-    }
     return keys_by_rule<piped_key_of>(session);
 }
 std::optional<std::uint8_t> piped_key_at_end(console_session& session)
