@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <poll.h>
 #include <unistd.h>
 
@@ -21,6 +22,10 @@ namespace {
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 constexpr int error_fd = 2;
+
+// How every reason on standard error begins: "screenmem: cannot read the
+// input: ...".
+constexpr char failure_prefix[] = "screenmem: cannot ";
 
 // A descriptor that whoever started the program left non-blocking is
 // waited for: a read that finds no key yet, or a write that finds no room,
@@ -59,6 +64,29 @@ bool hung_up(int fd)
     pollfd terminal{fd, 0, 0};
     return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLHUP) != 0;
 }
+
+} // namespace
+
+// Built without snprintf or strerror, which a signal handler may not call:
+// glibc's untranslated text of the reason is safe there, and so is
+// write_all.
+void report_failure(const char* what, int error)
+{
+#ifdef __GLIBC__
+    const char* reason = strerrordesc_np(error);
+#else
+    const char* reason = std::strerror(error);
+#endif
+    char message[256];
+    std::size_t size = 0;
+    for (const char* part : {failure_prefix, what, ": ", reason ? reason : "unknown error"})
+        for (; *part != '\0' && size < sizeof message - 1; ++part)
+            message[size++] = *part;
+    message[size++] = '\n';
+    write_all(error_fd, message, size);
+}
+
+namespace {
 
 // On a terminal whose line the program left unfinished, the first reason
 // starts a line of its own. Nothing is left to tell if standard error

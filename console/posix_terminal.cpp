@@ -11,9 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <initializer_list>
-#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,7 +20,6 @@ namespace screenmem {
 namespace {
 
 constexpr int input_fd = 0;
-constexpr int error_fd = 2;
 
 // What the signal handlers reach, set before any handler is installed:
 // the modes as found, the single-key modes and whether those should be in
@@ -103,11 +99,11 @@ int restore_modes()
     return set_modes(saved_modes);
 }
 
-// With every other signal held off while it runs; reset_on_entry makes
-// the default action come back at once, so that a fault inside the
-// handler ends the process instead of calling it again.
-// Every handler runs on the signal stack of its own, so that one still
-// runs when the program's stack has run out.
+// With every other signal held off while it runs, on the signal stack of
+// its own, so that a handler still runs when the program's stack has run
+// out; reset_on_entry makes the default action come back at once, so
+// that a fault inside the handler ends the process instead of calling it
+// again.
 void set_handler(int signal_number, void (*handler)(int), bool reset_on_entry = false)
 {
     struct sigaction action = {};
@@ -322,32 +318,6 @@ int terminal_close()
 {
     key_modes_wanted = 0;
     return restore_modes();
-}
-
-// Built without snprintf or strerror, which a signal handler may not call:
-// glibc's untranslated text of the reason is safe there.
-void report_failure(const char* what, int error)
-{
-#ifdef __GLIBC__
-    const char* reason = strerrordesc_np(error);
-#else
-    const char* reason = std::strerror(error);
-#endif
-    char message[256];
-    std::size_t size = 0;
-    for (const char* part : {failure_prefix, what, ": ", reason ? reason : "unknown error"})
-        for (; *part != '\0' && size < sizeof message - 1; ++part)
-            message[size++] = *part;
-    message[size++] = '\n';
-    // Standard error left non-blocking and full is waited for.
-    for (std::size_t written = 0; written < size;) {
-        ssize_t result = write(error_fd, message + written, size - written);
-        pollfd room{error_fd, POLLOUT, 0};
-        if (result > 0)
-            written += static_cast<std::size_t>(result);
-        else if (result == 0 || (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) && poll(&room, 1, -1) >= 0)))
-            return;
-    }
 }
 
 void end_by_signal(int signal_number)

@@ -20,12 +20,9 @@ terminal_wait wait_for_key();
 // or why they could not be put back.
 int terminal_close();
 
-// How every reason on standard error begins: "screenmem: cannot read the
-// input: ...".
-inline constexpr char failure_prefix[] = "screenmem: cannot ";
-
 // Says on standard error that the program cannot do what: the reason is
-// error's text. Safe in a signal handler.
+// error's text. Safe in a signal handler; in posix_io.cpp, beside the
+// other reasons.
 void report_failure(const char* what, int error);
 
 // What signal_number does now: SIG_DFL, SIG_IGN, a handler, or SIG_ERR
