@@ -121,17 +121,10 @@ template <std::optional<std::uint8_t> (*key_of)(console_session&, std::uint8_t)>
     return count;
 }
 
-// Pipes and files. The rest of an answer's line, most often its line end
-// alone, goes first; then the keys up to the next Enter.
+// Pipes and files: the rest of an answer's line makes no key.
 std::optional<std::uint8_t> piped_key_of(console_session& session, std::uint8_t byte)
 {
     return piped_key(session.lines, byte);
-}
-std::size_t piped_keys_read_already(console_session& session)
-{
-    while ((session.lines.flags & line_state::dropping) != 0 && session.input_next != session.input_size)
-        piped_key(session.lines, static_cast<std::uint8_t>(session.input[session.input_next++]));
-    return keys_by_rule<piped_key_of>(session);
 }
 std::optional<std::uint8_t> piped_key_at_end(console_session& session)
 {
@@ -160,7 +153,7 @@ std::optional<std::uint8_t> no_key_at_end(console_session& /*session*/)
 }
 void keep_the_line(console_session& /*session*/) {}
 
-constexpr input_rules piped_rules = {piped_key_of, piped_keys_read_already, piped_key_at_end, piped_drop_rest_of_line, false};
+constexpr input_rules piped_rules = {piped_key_of, keys_by_rule<piped_key_of>, piped_key_at_end, piped_drop_rest_of_line, false};
 constexpr input_rules terminal_rules = {terminal_key_of, keys_by_rule<terminal_key_of>, no_key_at_end, keep_the_line, true};
 constexpr input_rules decoded_rules = {decoded_key_of, keys_by_rule<decoded_key_of>, no_key_at_end, keep_the_line, false};
 
