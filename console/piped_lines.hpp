@@ -31,7 +31,7 @@ inline constexpr std::uint8_t carriage_return = 13;
 } // namespace piped_lines_detail
 
 // The key that byte makes, or empty when it makes none. Inline: every byte
-// of a pipe that the quick way of a whole line does not take passes here.
+// of a pipe passes here.
 inline std::optional<std::uint8_t> piped_key(line_state& lines, std::uint8_t byte)
 {
     using namespace piped_lines_detail;
