@@ -90,69 +90,44 @@ bool has_screen_size(const screen_entries& screen)
     return screen.word_bits != 0 && screen.colors >= 2;
 }
 
-// The report's text, gathered so that it goes to the port in one write.
-// Its room, enough for the widest report, is tested here and nowhere
-// else: text that does not fit goes out in more writes.
-class report_text {
-  public:
-    explicit report_text(const console_port& port) : port_(port) {}
-    void put(fixed_text text) { put_bytes(text.text, text.size); }
-    void put_spaces(std::size_t count)
-    {
-        constexpr fixed_text spaces = "                ";
-        static_assert(spaces.size >= widest_integer_digits - 1, "a unit line's widest indent");
-        put_bytes(spaces.text, count);
-    }
-    // Written straight into the room, which takes the figure's whole
-    // words.
-    void put(const printed_figure& figure)
-    {
-        if (six_decimals_size > sizeof bytes_ - used_)
-            send();
-        write_figure(figure, bytes_ + used_);
-        used_ += figure.size;
-    }
-    void send()
-    {
-        write_text(port_, bytes_, used_);
-        used_ = 0;
-    }
-
-  private:
-    void put_bytes(const char* bytes, std::size_t size)
-    {
-        if (size > sizeof bytes_ - used_) {
-            send();
-            if (size > sizeof bytes_) {
-                write_text(port_, bytes, size);
-                return;
-            }
-        }
-        std::memcpy(bytes_ + used_, bytes, size);
-        used_ += size;
-    }
-
-    const console_port& port_;
-    std::size_t used_ = 0;
-    // The widest report, the largest figures at the widest indents, is
-    // under 200 bytes (Report.IsOneWrite).
-    char bytes_[256];
-};
-
 // The first line's figure stands after "It takes ", each unit line's
 // after "Or" and the same width of spaces, so that the decimal points
 // stand in one column.
 constexpr fixed_text size_line_start = "\nIt takes ";
+constexpr fixed_text size_line_end = " byte(s) to one screen.\n";
 constexpr fixed_text unit_line_start = "Or       ";
 static_assert(unit_line_start.size == size_line_start.size - 1, "the unit lines' figures start in the first line's column");
+// A unit line's indent is written whole, and its figure over the rest.
+constexpr fixed_text indent = "                ";
+static_assert(indent.size >= widest_integer_digits - 1, "a unit line's widest indent");
+constexpr fixed_text kilobytes = " kilobytes.\n", megabytes = " megabytes.\n", gigabytes = " gigabytes.\n";
 
-// One unit line, printed under the first line's decimal point.
-void put_unit_line(report_text& text, const printed_figure& unit_figure, std::uint8_t reference_digits, fixed_text unit)
+// The widest report: each text, with a whole indent and a figure's whole
+// room. The report is written into a room of this size, which then needs
+// no test as it is written.
+constexpr std::size_t report_room = size_line_start.size + six_decimals_size + size_line_end.size +
+                                    3 * (unit_line_start.size + indent.size + six_decimals_size) + kilobytes.size + megabytes.size +
+                                    gigabytes.size;
+
+char* put(char* at, fixed_text text)
 {
-    text.put(unit_line_start);
-    text.put_spaces(static_cast<std::uint8_t>(reference_digits - integer_digits(unit_figure)));
-    text.put(unit_figure);
-    text.put(unit);
+    std::memcpy(at, text.text, text.size);
+    return at + text.size;
+}
+
+char* put(char* at, const printed_figure& figure)
+{
+    write_figure(figure, at);
+    return at + figure.size;
+}
+
+// One unit line, its figure under the first line's decimal point.
+char* put_unit_line(char* at, const printed_figure& unit_figure, std::uint8_t reference_digits, fixed_text unit)
+{
+    at = put(at, unit_line_start);
+    put(at, indent);
+    at += reference_digits - integer_digits(unit_figure);
+    return put(put(at, unit_figure), unit);
 }
 
 } // namespace
@@ -161,7 +136,7 @@ void put_unit_line(report_text& text, const printed_figure& unit_figure, std::ui
 // aligned by and what is printed. All four are formatted before the first
 // line is printed: each depends on the screen size alone, so they are
 // worked out side by side, and no line's indent waits for the figures of
-// the lines before it.
+// the lines before it. The report goes to the port in one write.
 void print_report(const console_port& port, double screen_size)
 {
     printed_figure size_figure = format_figure(screen_size);
@@ -171,20 +146,18 @@ void print_report(const console_port& port, double screen_size)
     constexpr float divisor = 1024.0f;
     double unit_value = screen_size;
     unit_value /= divisor;
-    printed_figure kilobytes = format_figure(unit_value);
+    printed_figure kilobyte_figure = format_figure(unit_value);
     unit_value /= divisor;
-    printed_figure megabytes = format_figure(unit_value);
+    printed_figure megabyte_figure = format_figure(unit_value);
     unit_value /= divisor;
-    printed_figure gigabytes = format_figure(unit_value);
+    printed_figure gigabyte_figure = format_figure(unit_value);
     std::uint8_t reference_digits = integer_digits(size_figure);
-    report_text text(port);
-    text.put(size_line_start);
-    text.put(size_figure);
-    text.put(" byte(s) to one screen.\n");
-    put_unit_line(text, kilobytes, reference_digits, " kilobytes.\n");
-    put_unit_line(text, megabytes, reference_digits, " megabytes.\n");
-    put_unit_line(text, gigabytes, reference_digits, " gigabytes.\n");
-    text.send();
+    char text[report_room];
+    char* at = put(put(put(text, size_line_start), size_figure), size_line_end);
+    at = put_unit_line(at, kilobyte_figure, reference_digits, kilobytes);
+    at = put_unit_line(at, megabyte_figure, reference_digits, megabytes);
+    at = put_unit_line(at, gigabyte_figure, reference_digits, gigabytes);
+    write_text(port, text, static_cast<std::size_t>(at - text));
 }
 
 int run_dialogue(const console_port& port)
