@@ -219,11 +219,16 @@ bool continues_or_is_ignored_by_default(int signal_number)
     }
 }
 
+// Worked out where it is used, not at start-up: SIGRTMAX is a call into
+// the C library.
+int last_signal()
+{
 #ifdef SIGRTMAX
-const int last_signal = SIGRTMAX;
+    return SIGRTMAX;
 #else
-constexpr int last_signal = NSIG - 1;
+    return NSIG - 1;
 #endif
+}
 
 // Every signal that would end the process or stop it, from 1 to the last
 // real-time one. Numbers that the C library keeps for itself refuse a
@@ -236,7 +241,7 @@ void install_handlers()
     stack.ss_size = sizeof signal_stack;
     sigaltstack(&stack, nullptr);
     continue_noted = at_default_at_start(SIGCONT);
-    for (int signal_number = 1; signal_number <= last_signal; ++signal_number) {
+    for (int signal_number = 1, last = last_signal(); signal_number <= last; ++signal_number) {
         if (continues_or_is_ignored_by_default(signal_number) || !at_default_at_start(signal_number))
             continue;
         if (stops_by_default(signal_number))
