@@ -19,10 +19,10 @@
 
 namespace screenmem {
 
-// The rooms of the input and output, chosen by measurement
-// (CONTRIBUTING.md): with 64 KiB of output a batch through a pipe makes a
-// tenth of the writes that 4 KiB makes, and 4 KiB would cost 1.38 times
-// as much; 64 KiB of input bought 1.5%.
+// The rooms of the input and output, chosen by measurement: with 64 KiB
+// of output a batch through a pipe makes a tenth of the writes that 4 KiB
+// makes (what that buys is CONTRIBUTING.md's table of quick ways); 64 KiB
+// of input bought too little to keep.
 inline constexpr std::size_t input_room = 4096;
 inline constexpr std::size_t output_room = 65536;
 
