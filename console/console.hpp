@@ -29,30 +29,29 @@ inline constexpr std::size_t output_room = 65536;
 // The rules of the input's kind (console_core.cpp).
 struct input_rules;
 
-// The small fields first, then the rooms, each from its start: a short
-// run touches as few pages as it can.
 struct console_session {
     input_kind kind = input_kind::lines;
     const input_rules* rules = nullptr;
+    // Bytes read ahead.
+    char input[input_room];
     std::size_t input_size = 0;
     std::size_t input_next = 0;
     bool input_ended = false;
-    std::size_t output_used = 0;
-    // Why the input or the output failed; 0 while it has not.
-    int read_error = 0;
-    int write_error = 0;
+    // Keys made of the input and handed to the dialogue.
+    std::uint8_t ready[sizeof input];
     // Pipes and files: where the lines stand.
     line_state lines;
     // Terminals: the escape sequences and erase key, and the line on
     // screen.
     terminal_keys keys;
     screen_line line;
-    // Bytes read ahead. The keys made of them are stored over the bytes
-    // already taken, and handed to the dialogue from here.
-    char input[input_room];
     // Text waits here until the program waits for a key, or the room is
     // full.
     char output[output_room];
+    std::size_t output_used = 0;
+    // Why the input or the output failed; 0 while it has not.
+    int read_error = 0;
+    int write_error = 0;
 };
 
 // Saves the terminal's or console's modes and switches to single keys,

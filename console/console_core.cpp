@@ -16,8 +16,8 @@ struct input_rules {
     // The key that byte makes, if any.
     std::optional<std::uint8_t> (*key_of)(console_session& session, std::uint8_t byte);
     // The keys of the bytes read already, up to and including the next
-    // Enter.
-    key_span (*keys_read_already)(console_session& session);
+    // Enter, into the session's ready keys; their count.
+    std::size_t (*keys_read_already)(console_session& session);
     // The end of the input: the key it makes, if any.
     std::optional<std::uint8_t> (*key_at_end)(console_session& session);
     // The answer to the question has been taken.
@@ -102,30 +102,23 @@ std::optional<std::uint8_t> next_key(console_session& session)
     }
 }
 
-// Keys are stored over the bytes already taken: a byte makes one key at
-// most, so they never overtake the byte being read.
-std::uint8_t* keys_at(console_session& session, std::size_t index)
-{
-    return reinterpret_cast<std::uint8_t*>(session.input) + index;
-}
-
 // The keys of the bytes already read, up to and including the next Enter,
-// each made by the kind's key rule, inline here for each kind. The place
-// in the input is kept in a local while the keys are stored.
-template <std::optional<std::uint8_t> (*key_of)(console_session&, std::uint8_t)> key_span keys_by_rule(console_session& session)
+// into the session's ready keys, each made by the kind's key rule, inline
+// here for each kind; returns their count. The place in the input is
+// kept in a local while the keys are stored.
+template <std::optional<std::uint8_t> (*key_of)(console_session&, std::uint8_t)> std::size_t keys_by_rule(console_session& session)
 {
     std::size_t count = 0, next = session.input_next;
-    std::uint8_t* keys = keys_at(session, next);
     while (next != session.input_size) {
         std::optional<std::uint8_t> key = key_of(session, static_cast<std::uint8_t>(session.input[next++]));
         if (!key)
             continue;
-        keys[count++] = *key;
+        session.ready[count++] = *key;
         if (*key == key_enter)
             break;
     }
     session.input_next = next;
-    return {keys, count};
+    return count;
 }
 
 // Pipes and files: the rest of an answer's line makes no key.
@@ -193,18 +186,15 @@ key_span read_keys(void* context, bool with_echo)
 {
     auto& session = *static_cast<console_session*>(context);
     if (!with_echo)
-        if (key_span keys = session.rules->keys_read_already(session); keys.count > 0)
-            return keys;
+        if (std::size_t count = session.rules->keys_read_already(session); count > 0)
+            return {session.ready, count};
     std::optional<std::uint8_t> key = next_key(session);
-    // The key goes over the last byte taken, or, where none is, at the
-    // start.
-    std::uint8_t* place = keys_at(session, session.input_next > 0 ? session.input_next - 1 : 0);
     if (!key)
-        return {place, 0};
+        return {session.ready, 0};
     if (with_echo)
         echo(session, *key);
-    *place = *key;
-    return {place, 1};
+    session.ready[0] = *key;
+    return {session.ready, 1};
 }
 
 void write_text(void* context, const char* bytes, std::size_t size)
