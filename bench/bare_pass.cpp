@@ -3,10 +3,10 @@
 // the program's bytes with no key rule, no port, no limit and no check. It
 // takes only what bench/random_passes.sh makes: digits and line feeds,
 // every entry within its limits, bits and colours enough for a screen
-// size. bench/run checks that it writes the program's bytes and sets its
-// cost of one more pass beside the program's, against the same floor:
-// the part of a pass that no way of reading keys and writing text takes
-// away.
+// size. bench/pass_cost.sh checks that it writes the program's bytes and
+// sets its cost of one more pass beside the program's, against the same
+// floor: the part of a pass that no way of reading keys and writing text
+// takes away.
 #include "calculator/formula.hpp"
 #include "calculator/six_decimals.hpp"
 #include "tests/support/expected_texts.hpp"
@@ -59,6 +59,10 @@ void put(const std::string& text)
 {
     put(text.data(), text.size());
 }
+template <std::size_t size_with_end> void put(const char (&literal)[size_with_end])
+{
+    put(literal, size_with_end - 1);
+}
 void put(const screenmem::printed_figure& figure)
 {
     screenmem::write_figure(figure, output + output_used);
@@ -86,17 +90,17 @@ void put_report(double size)
         figure = screenmem::format_figure(size);
         size /= 1024;
     }
-    put("\nIt takes ", 10);
+    put("\nIt takes ");
     put(figures[0]);
-    put(" byte(s) to one screen.\n", 24);
-    const char* ends[3] = {" kilobytes.\n", " megabytes.\n", " gigabytes.\n"};
+    put(" byte(s) to one screen.\n");
+    const std::string ends[3] = {" kilobytes.\n", " megabytes.\n", " gigabytes.\n"};
     for (int line = 1; line < 4; ++line) {
-        put("Or       ", 9);
+        put("Or       ");
         std::size_t indent = screenmem::integer_digits(figures[0]) - screenmem::integer_digits(figures[line]);
         std::memset(output + output_used, ' ', indent);
         output_used += indent;
         put(figures[line]);
-        put(ends[line - 1], 12);
+        put(ends[line - 1]);
     }
 }
 
